@@ -40,8 +40,14 @@ TOOLS = {
 }
 
 
-def sdk_folder(config):
-    """The SDK's folder, or None when the checks are to be skipped."""
+# MSVC's own spellings that the SDK's headers use and GCC lacks, given to GCC for them: given
+# here and nowhere in the module.
+MSVC_SPELLINGS = ["-D__pragma(x)=", "-D_NODISCARD=[[nodiscard]]", "-fpermissive"]
+
+
+def sdk_folder(config, tools=TOOLS):
+    """The SDK's folder, or None when the checks are to be skipped; tools are those the check
+    needs."""
     folder = config["sdk_dir"] or os.environ.get("BAKKESMOD_SDK_DIR", "")
     if not folder:
         if os.environ.get("FLYCUE_REAL_SDK_REQUIRED"):
@@ -54,7 +60,7 @@ def sdk_folder(config):
     for part in ("include", "lib/pluginsdk.lib"):
         if not os.path.exists(os.path.join(folder, part)):
             raise RuntimeError(f"BAKKESMOD_SDK_DIR={folder} holds no {part}")
-    for key, name in TOOLS.items():
+    for key, name in tools.items():
         if not config[key]:
             raise RuntimeError(f"{name} was not found when the build was configured "
                                "(scripts/install-deps windows)")
@@ -91,9 +97,7 @@ def compile_all(config, sdk):
         raise RuntimeError("the SDK's headers name files it does not hold:\n" + "\n".join(unresolved))
     # The SDK's headers are system headers, so their own warnings stay quiet; their paths
     # are kept as the view spells them, so quoted includes start from the view's folders.
-    # MSVC spellings GCC lacks, given here and nowhere in the module.
-    real = ["-isystem", view, "-fno-canonical-system-headers", "-D__pragma(x)=",
-            "-D_NODISCARD=[[nodiscard]]", "-fpermissive"]
+    real = ["-isystem", view, "-fno-canonical-system-headers", *MSVC_SPELLINGS]
     stand_in = [f"-I{config['stand_in_include_dir']}"]
     jobs = []
     with concurrent.futures.ThreadPoolExecutor(config["jobs"]) as pool:
