@@ -51,7 +51,8 @@ check("APPDATA alone, as Windows spells it"
       "${roaming}/plugins" "${roaming}/data/flycue")
 check("APPDATA alone, a POSIX path"
       ${unset} ${unset} ${unset} "/home/p/roaming"
-      "/home/p/roaming/bakkesmod/bakkesmod/plugins" "/home/p/roaming/bakkesmod/bakkesmod/data/flycue")
+      "/home/p/roaming/bakkesmod/bakkesmod/plugins"
+      "/home/p/roaming/bakkesmod/bakkesmod/data/flycue")
 check("the installer's record wins over APPDATA, without its trailing separator"
       ${unset} ${unset} "D:\\Games\\BakkesMod\\" "C:\\Users\\p\\AppData\\Roaming"
       "D:/Games/BakkesMod/plugins" "D:/Games/BakkesMod/data/flycue")

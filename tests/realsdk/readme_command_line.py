@@ -30,15 +30,14 @@ import sdk_view
 
 SECTION = "## In the game"
 
-# cl's flags and what each becomes for g++, with the reason. A flag matches one pattern in full.
-# None: the flag takes a value (attached, or the next word), handled by name in translate().
+# cl's flags and what each becomes for g++, with the reason; a flag matches one pattern in full
+# ('-' spelt as '/'). /D and /I, whose value may be the next word, are VALUE_FLAGS.
 FLAGS = [
-    (r"/std:c\+\+(17|20)", lambda m: [f"-std=c++{m[1]}"], "the language standard"),
+    (r"/std:c\+\+20", lambda m: ["-std=c++20"], "the language standard"),
     (r"/O2", lambda m: ["-O2"], "optimise for speed"),
-    (r"/Od", lambda m: ["-O0"], "no optimisation"),
     (r"/MD", lambda m: [],
      "the C runtime as a DLL: a choice for the link; MinGW-w64 has one C runtime, and the "
-     "macros /MD defines (_DLL, _MT) are read by no unit of the module"),
+     "macros /MD defines (_DLL, _MT) are read neither by the module nor by the SDK's headers"),
     (r"/EHsc", lambda m: ["-fexceptions"],
      "C++ exceptions (GCC's model needs no promise about extern \"C\" functions)"),
     (r"/fp:precise", lambda m: ["-ffp-contract=off", "-fno-fast-math"],
@@ -224,9 +223,10 @@ def resolve_folder(root, relative):
             current = os.path.dirname(current)
             continue
         names = {name.lower(): name for name in os.listdir(current)}
-        if part.lower() not in names or not os.path.isdir(os.path.join(current, names[part.lower()])):
+        found = os.path.join(current, names.get(part.lower(), part))
+        if part.lower() not in names or not os.path.isdir(found):
             return None
-        current = os.path.join(current, names[part.lower()])
+        current = found
     return current
 
 

@@ -70,14 +70,14 @@ def schema_problems(manifest, schema_dir):
 
 
 def version_tuple(text):
-    return tuple(int(part) for part in text.split("."))
+    """1.2 -> (1, 2, 0, 0): four parts, as CMake compares versions."""
+    parts = [int(part) for part in text.split(".")]
+    return tuple(parts + [0] * (4 - len(parts)))
 
 
 def in_range(version, range_text):
     low, high = range_text.split("...<")
-    padded = lambda v: v + (0,) * (4 - len(v))  # noqa: E731
-    return padded(version_tuple(low)) <= padded(version_tuple(version)) < padded(
-        version_tuple(high))
+    return version_tuple(low) <= version_tuple(version) < version_tuple(high)
 
 
 def pin_problems(manifest, deps, ranges):
