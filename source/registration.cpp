@@ -62,7 +62,9 @@ constexpr bool endsWithPath(std::string_view path, std::string_view tail) {
     }
     return start == 0 || path[start - 1] == '/' || path[start - 1] == '\\';
 }
-static_assert(endsWithPath(__FILE__, sourcePath));
+static_assert(endsWithPath(__FILE__, sourcePath),
+              "the record names this file source/registration.cpp: compile it by a path "
+              "that ends so (from the repository, or its full path), or change sourcePath");
 
 // The record's values, checked as the module compiles. The exported record is a
 // copy, still made at compile time: MSVC gives an extern constexpr variable
