@@ -228,8 +228,12 @@ def run_suites(config, program, name):
                + (result.stdout + result.stderr).rstrip())
         return None
     outcomes = gtest_outcomes(output)
-    if result.returncode != 0 or not all(outcomes.values()):
+    if not all(outcomes.values()):
         report(f"{name}: {program} failed:\n" + result.stdout.rstrip())
+    elif result.returncode != 0:
+        report(f"{name}: {program} ended with exit status {result.returncode} after its tests "
+               "passed:\n" + (result.stdout + result.stderr).rstrip())
+        return None
     return outcomes
 
 
