@@ -110,7 +110,12 @@ foreach(folder fmt nlohmann)
        SYMBOLIC)
 endforeach()
 
-file(STRINGS ${flycue_staged_headers}/fmt/core.h flycue_fmt_version
+# {fmt} 11 and later define the version in base.h, earlier releases in core.h.
+set(flycue_fmt_version_header ${flycue_staged_headers}/fmt/base.h)
+if(NOT EXISTS ${flycue_fmt_version_header})
+  set(flycue_fmt_version_header ${flycue_staged_headers}/fmt/core.h)
+endif()
+file(STRINGS ${flycue_fmt_version_header} flycue_fmt_version
      REGEX "^#define FMT_VERSION [0-9]+")
 string(REGEX REPLACE "^#define FMT_VERSION ([0-9]+).*" "\\1" flycue_fmt_version
        "${flycue_fmt_version}")
