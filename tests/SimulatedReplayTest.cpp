@@ -155,6 +155,18 @@ TEST(SimulatedReplayTest, CallsThroughANullHandleAreFaults) {
     }
 }
 
+#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+TEST(SimulatedReplayTest, OutsideATestProgramAFaultEndsTheProcess) {
+    hostsim::Game game;
+    EXPECT_DEATH(
+        {
+            hostsim::setFaultHandler(nullptr);
+            game.fault("GetFOV called through a null CameraWrapper");
+        },
+        "flycue stand-in: GetFOV called through a null CameraWrapper: the game would crash here");
+}
+#endif
+
 TEST(SimulatedReplayTest, TestingAndReleasingANullHandleIsNoFault) {
     hostsim::Game game;
     game.handOutNull(hostsim::Handle::Camera, 1);

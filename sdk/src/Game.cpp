@@ -22,7 +22,7 @@ FaultHandler faultHandler = &crash;
 
 FaultHandler setFaultHandler(FaultHandler handler) {
     FaultHandler previous = faultHandler;
-    faultHandler = handler;
+    faultHandler = handler != nullptr ? handler : &crash;
     return previous;
 }
 

@@ -52,9 +52,10 @@ struct ClockRates {
 // The handles the game may hand out null.
 enum class Handle : std::uint8_t { Replay, Camera };
 
-// What follows a fault once the game has recorded it: by default a line on
-// standard error and an abort, as the game would crash there. A test
-// program fails the running test instead. Returns the handler it replaces.
+// What follows a fault once the game has recorded it: by default (or after
+// setting nullptr) a line on standard error and an abort, as the game would
+// crash there. A test program fails the running test instead. Returns the
+// handler it replaces.
 using FaultHandler = void (*)(const std::string& fault);
 BAKKESMOD_PLUGIN_IMPORT FaultHandler setFaultHandler(FaultHandler handler);
 
@@ -86,6 +87,7 @@ public:
     // unloads the plug-in: the callables' code lives in the plug-in module.
     std::size_t drawableCount() const { return drawables_.size(); }
     void dropPluginCallbacks();
+    // What a plug-in's GameWrapper::UnregisterDrawables does.
     void removeDrawables();
 
     // Rendering: each frame first advances the clocks, then calls the drawables.
