@@ -30,6 +30,9 @@ Game::Game(ClockRates rates)
     : rates_(rates),
       cvarManager_(std::make_shared<CVarManagerWrapper>(*this)),
       gameWrapper_(std::make_shared<GameWrapper>(*this)),
+      play_(rates.replayHz),
+      replayInfo_{"7C1D59A84E2B4F03A6D9E2C5B81F0A47", "Kickoff goal", "Stadium_P",
+                  static_cast<float>(rates.replayHz)},
       dataFolder_("data") {}
 
 Game::~Game() = default;

@@ -46,6 +46,32 @@ const char* hostCallName(HostCall call) {
             return "IsNull";
         case HostCall::UnregisterDrawables:
             return "UnregisterDrawables";
+        case HostCall::GetBall:
+            return "GetBall";
+        case HostCall::GetCars:
+            return "GetCars";
+        case HostCall::Count:
+            return "Count";
+        case HostCall::Get:
+            return "Get";
+        case HostCall::GetPRI:
+            return "GetPRI";
+        case HostCall::GetPlayerName:
+            return "GetPlayerName";
+        case HostCall::GetTeamNum:
+            return "GetTeamNum";
+        case HostCall::ToString:
+            return "ToString";
+        case HostCall::GetReplay:
+            return "GetReplay";
+        case HostCall::GetId:
+            return "GetId";
+        case HostCall::GetReplayName:
+            return "GetReplayName";
+        case HostCall::GetMapName:
+            return "GetMapName";
+        case HostCall::GetRecordFPS:
+            return "GetRecordFPS";
     }
     return "?";
 }

@@ -64,7 +64,7 @@ bool ActorWrapper::reach(HostCall call, const char* wrapper) {
     return true;
 }
 
-ServerWrapper::ServerWrapper(const ServerWrapper& other) : ActorWrapper(other) {}
+ServerWrapper::ServerWrapper(const ServerWrapper& other) : TeamGameEventWrapper(other) {}
 
 ServerWrapper::~ServerWrapper() {
     if (game_ != nullptr) {

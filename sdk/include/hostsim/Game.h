@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "bakkesmod/wrappers/canvaswrapper.h"
 #include "bakkesmod/wrappers/wrapperstructs.h"
 #include "hostsim/HostCall.h"
+#include "hostsim/SimulatedPlay.h"
 
 class CVarManagerWrapper;
 class GameWrapper;
@@ -49,8 +51,28 @@ struct ClockRates {
     double replayHz = 30.0;
 };
 
-// The handles the game may hand out null.
-enum class Handle : std::uint8_t { Replay, Camera };
+// The handles the game may hand out null: the replay, the camera, the ball,
+// the list of cars, a car in it, a car's player, a player's name and the
+// replay's file.
+enum class Handle : std::uint8_t {
+    Replay,
+    Camera,
+    Ball,
+    Cars,
+    Car,
+    Player,
+    PlayerName,
+    ReplayFile
+};
+inline constexpr std::size_t handleCount = 8;
+
+// What a replay file says about itself.
+struct ReplayInfo {
+    std::string id;
+    std::string name;
+    std::string map;
+    float recordFps;  // ticks stored per second
+};
 
 // What follows a fault once the game has recorded it: by default (or after
 // setting nullptr) a line on standard error and an abort, as the game would
@@ -122,6 +144,32 @@ public:
     // The address a handle handed out now names; 0 for a null one.
     std::uintptr_t objectAddress(Handle handle) const;
 
+    // The play the replay shows, and the replay file's own description (its
+    // record rate is the replay's tick rate unless a test sets another).
+    const SimulatedPlay& play() const { return play_; }
+    ReplayInfo& replayInfo() { return replayInfo_; }
+    // The replay time the game moves the actors to on this frame: the
+    // replay's clock between its ticks (or the time a test set).
+    double playClock() const;
+    // The poses the game shows now; nothing for an actor off the field.
+    std::optional<ActorPose> ballNow() const;
+    std::optional<ActorPose> carNow(std::size_t car) const;
+
+    // The objects behind the play's handles. An address is 0 for a null
+    // handle: one handed out null on purpose, or an actor off the field.
+    std::uintptr_t ballAddress() const;
+    std::uintptr_t carsAddress() const;
+    // The cars on the field now, in the play's order.
+    int carsOnField() const;
+    std::uintptr_t carAddress(int index) const;
+    std::uintptr_t playerAddress(std::uintptr_t car) const;
+    std::uintptr_t playerNameAddress(std::uintptr_t player) const;
+    std::uintptr_t replayFileAddress() const;
+    // What an address names: the ball, a car, a player. Nothing for an
+    // address the game never handed out.
+    std::optional<ActorPose> actorPose(std::uintptr_t address) const;
+    const PlayerInfo* playerInfo(std::uintptr_t address) const;
+
     // Faults: what the module did that the game would crash on (a call
     // through a null handle, a drawable left behind at unload).
     void fault(std::string what);
@@ -146,6 +194,10 @@ public:
 
 private:
     double replayClock() const;
+    bool handsOutNull(Handle handle) const;
+    std::uintptr_t playObject(std::size_t slot) const;
+    // The slot of an address among the play's objects, or none.
+    std::optional<std::size_t> playSlot(std::uintptr_t address) const;
 
     ClockRates rates_;
     std::shared_ptr<CVarManagerWrapper> cvarManager_;
@@ -168,7 +220,12 @@ private:
 
     CameraState camera_;
     bool cameraSetThisFrame_ = false;
-    std::array<std::uint64_t, 2> nullFrames_{};  // by Handle
+    std::array<std::uint64_t, handleCount> nullFrames_{};  // by Handle
+    SimulatedPlay play_;
+    ReplayInfo replayInfo_;
+    // Their addresses name the play's objects: the ball, then the list of
+    // cars, then each car, each player and each player's name.
+    std::array<unsigned char, 2 + 3 * SimulatedPlay::carCount> playObjects_{};
     std::vector<std::string> faults_;
     std::filesystem::path dataFolder_;
 

@@ -30,6 +30,19 @@ enum class HostCall : std::uint8_t {
     CanvasReleased,
     IsNull,
     UnregisterDrawables,
+    GetBall,
+    GetCars,
+    Count,
+    Get,
+    GetPRI,
+    GetPlayerName,
+    GetTeamNum,
+    ToString,
+    GetReplay,
+    GetId,
+    GetReplayName,
+    GetMapName,
+    GetRecordFPS,
 };
 
 BAKKESMOD_PLUGIN_IMPORT const char* hostCallName(HostCall call);

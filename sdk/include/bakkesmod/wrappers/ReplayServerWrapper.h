@@ -5,6 +5,8 @@
 #include "bakkesmod/plugin/bakkesmodsdk.h"
 #include "bakkesmod/wrappers/GameEvent/ServerWrapper.h"
 
+class ReplayWrapper;
+
 // The replay being shown.
 class BAKKESMOD_PLUGIN_IMPORT ReplayServerWrapper : public ServerWrapper {
 public:
@@ -15,4 +17,6 @@ public:
 
     // The replay's current time, seconds.
     float GetReplayTimeElapsed();
+    // The replay file it shows.
+    ReplayWrapper GetReplay();
 };

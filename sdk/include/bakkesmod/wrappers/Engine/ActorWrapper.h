@@ -4,6 +4,7 @@
 
 #include "bakkesmod/plugin/bakkesmodsdk.h"
 #include "bakkesmod/wrappers/Engine/ObjectWrapper.h"
+#include "bakkesmod/wrappers/wrapperstructs.h"
 
 namespace hostsim {
 class Game;
@@ -12,9 +13,11 @@ enum class HostCall : std::uint8_t;
 
 // A handle to an actor, which the game may hand out null (a camera while a
 // replay is still loading). IsNull is the one call a null handle takes: any
-// other would crash the game, so the stand-in reports it as a fault. The
-// platform's classes between this one and the camera or the replay add
-// nothing the stand-in needs, so its wrappers derive from it directly.
+// other would crash the game, so the stand-in reports it as a fault. Each
+// member the module calls sits in the class that declares it in the
+// platform's SDK, whose function the module then calls; classes in between
+// that add nothing the stand-in needs are left out (the camera derives from
+// this one directly).
 class BAKKESMOD_PLUGIN_IMPORT ActorWrapper : public ObjectWrapper {
 public:
     ActorWrapper(hostsim::Game& game, std::uintptr_t mem) : ObjectWrapper(mem), game_(&game) {}
@@ -27,6 +30,9 @@ public:
 
     bool IsNull();
     bool IsNull() const;
+    // Where the actor is now, and how it is turned.
+    Vector GetLocation();
+    Rotator GetRotation();
 
 protected:
     // Records a call through this handle; through a null one it reports the

@@ -3,13 +3,15 @@
 #include <cstdint>
 
 #include "bakkesmod/plugin/bakkesmodsdk.h"
-#include "bakkesmod/wrappers/Engine/ActorWrapper.h"
+#include "bakkesmod/wrappers/GameEvent/TeamGameEventWrapper.h"
 #include "bakkesmod/wrappers/wrapperstructs.h"
 
+class BallWrapper;
+
 // A game event (match or replay). Its release is reported to the simulated game.
-class BAKKESMOD_PLUGIN_IMPORT ServerWrapper : public ActorWrapper {
+class BAKKESMOD_PLUGIN_IMPORT ServerWrapper : public TeamGameEventWrapper {
 public:
-    ServerWrapper(hostsim::Game& game, std::uintptr_t mem) : ActorWrapper(game, mem) {}
+    ServerWrapper(hostsim::Game& game, std::uintptr_t mem) : TeamGameEventWrapper(game, mem) {}
     ServerWrapper(const ServerWrapper& other);
     ServerWrapper(ServerWrapper&& other) noexcept = default;
     ServerWrapper& operator=(const ServerWrapper&) = delete;
@@ -18,4 +20,6 @@ public:
 
     // A steadily advancing clock, seconds.
     float GetSecondsElapsed();
+    // The ball in play; null while there is none.
+    BallWrapper GetBall();
 };
