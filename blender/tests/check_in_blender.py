@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import flycue.command_line  # noqa: E402
 import flycue.importer  # noqa: E402
+from flycue.game import to_float32 as _f32  # noqa: E402
 
 failures = []
 
@@ -143,13 +144,6 @@ def check_operator(scenes, work):
         "File > Export still has the flycue entry after unregister()")
     check(not hasattr(bpy.types, "EXPORT_ANIM_OT_flycue"),
           "operator still registered after unregister()")
-
-
-def _f32(value):
-    try:
-        return struct.unpack("<f", struct.pack("<f", value))[0]
-    except OverflowError:  # past the largest float32: what strtof gives
-        return math.copysign(math.inf, value)
 
 
 def check_number_format():
