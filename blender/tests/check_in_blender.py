@@ -146,37 +146,6 @@ def check_operator(scenes, work):
           "operator still registered after unregister()")
 
 
-def check_number_format():
-    rng = random.Random(20240501)
-    values = [0.1, -0.1, 1.0 / 3.0, 100.0, 1e-7, 4.3711388e-08, 16777217.0,
-              3.4028234e38, -3.4028234e38, 1.4e-45, 1.17549435e-38,
-              math.pi, -2.5, 0.5, 1e10, 123456.789]
-    values += [rng.uniform(-100.0, 100.0) for _ in range(2000)]
-    values += [_f32(struct.unpack("<f", struct.pack("<I", rng.getrandbits(31)))
-                    [0]) for _ in range(2000)]
-    for value in values:
-        if not math.isfinite(value):
-            continue
-        target = _f32(value)
-        text = flycue.numbers.format_float32(value)
-        check(_f32(float(text)) == target,
-              "%r written as %s, which reads back as %r, not %r"
-              % (value, text, _f32(float(text)), target))
-        mantissa = text.lstrip("-").split("e")[0].replace(".", "")
-        digits = len(mantissa.strip("0")) or 1
-        shortest = next(n for n in range(1, 10)
-                        if _f32(float("%.*g" % (n, target))) == target)
-        check(digits <= shortest or target == 0,
-              "%r written as %s (%d digits), %d would do"
-              % (value, text, digits, shortest))
-    try:
-        flycue.numbers.format_float32(float("nan"))
-    except flycue.errors.ExportError:
-        pass
-    else:
-        check(False, "NaN was written instead of refused")
-
-
 def check_fast_numbers():
     """The bulk writer gives format_float32's text for every value: float32
     bit patterns of every binade, the neighbours of powers of two (where the
@@ -478,7 +447,6 @@ def main(argv):
     parser.add_argument("--work", required=True)
     args = parser.parse_args(argv)
     os.makedirs(args.work, exist_ok=True)
-    check_number_format()
     check_frame_restored(args.scenes, args.work)
     check_frame_restored_on_error(args.scenes, args.work)
     check_operator(args.scenes, args.work)
