@@ -8,134 +8,322 @@ each key until the next, so the keys are constant between them, as the game
 shows them. Each key goes on the frame the exporter samples for it in this
 scene: exporting the imported camera again with the options it was made
 with gives the same file.
+
+The file is read as the game reads it (animation_reader), and the keys the
+game shows are imported in the order it shows them. A file the game does not
+read, or one whose keys Blender cannot show as the game plays them (a value
+beyond a 32-bit float, a field of view no lens gives, a frame past Blender's
+last, two keys on one frame position), is refused with the key and the
+reason before anything in the scene changes.
 """
 
+import dataclasses
 import math
-import struct
+import types
 
 import bpy
 
-from .animation_file import read_keys
+from .animation_reader import (LOADED, MALFORMED, FileRefused, read_animation,
+                               read_file, shown_keys)
 from .errors import ExportError
 from .framing import DEFAULT_GAME_ASPECT, FIT_WIDTH, game_fov
+from .game import FOV_RANGE, float32_bits, float32_from_bits, to_float32
 from .sampling import CENTRED, START_OF_FRAME, sample_moments, scene_fps
 
 _SENSOR_WIDTH = 36.0
+# Shorter than this a quaternion gives no orientation; Blender would show
+# its own instead of the game's.
+_LEAST_ROTATION_LENGTH = 1e-6
+_FLOAT32_INFINITY_BITS = 0x7F800000
 
 
-def _f32(value):
-    return struct.unpack("<f", struct.pack("<f", value))[0]
+@dataclasses.dataclass
+class ImportResult:
+    camera: object
+    key_count: int
+    # What the user should know: keys the game never shows.
+    notes: list
+
+    def summary(self, filepath):
+        return "imported %d %s from '%s' as camera '%s'" % (
+            self.key_count, "key" if self.key_count == 1 else "keys",
+            filepath, self.camera.name)
 
 
-def _f32_steps(value):
-    """The float32 neighbours of value, nearest first."""
-    bits = struct.unpack("<i", struct.pack("<f", value))[0]
+def _float32_steps(value):
+    """The positive float32 value and its neighbours, nearest first."""
+    bits = float32_bits(value)
     for step in (0, 1, -1, 2, -2, 3, -3, 4, -4):
-        yield struct.unpack("<f", struct.pack("<i", bits + step))[0]
+        if 0 < bits + step < _FLOAT32_INFINITY_BITS:
+            yield float32_from_bits(bits + step)
 
 
-def lens_for_fov(camera, render, fov):
-    """The focal length whose horizontal angle the exporter reads back as
-    exactly fov (a float32): the nearest lens, then its float32 neighbours,
-    since the lens is stored in single precision."""
-    target = _f32(fov)
-    nearest = _f32(_SENSOR_WIDTH / (2.0 * math.tan(fov / 2.0)))
-    for lens in _f32_steps(nearest):
+def lens_for_fov(render, fov):
+    """The focal length on the importer's sensor whose horizontal angle the
+    exporter reads back as exactly fov (a float32): the nearest lens, then
+    its float32 neighbours, since Blender keeps the lens in single
+    precision. Infinite when no float32 lens is that long."""
+    camera = types.SimpleNamespace(sensor_fit='HORIZONTAL',
+                                   sensor_width=_SENSOR_WIDTH, lens=None)
+    target = to_float32(fov)
+    nearest = to_float32(_SENSOR_WIDTH / (2.0 * math.tan(fov / 2.0)))
+    if math.isinf(nearest) or nearest == 0.0:
+        return nearest
+    for lens in _float32_steps(nearest):
         camera.lens = lens
-        if _f32(game_fov(camera, render, DEFAULT_GAME_ASPECT,
-                         FIT_WIDTH)) == target:
+        if to_float32(game_fov(camera, render, DEFAULT_GAME_ASPECT,
+                               FIT_WIDTH)) == target:
             return lens
     return nearest
 
 
-def key_frames(scene, keys):
+def _number_text(value):
+    return "%.9g" % value
+
+
+def _check_values(label, key, render):
+    """The key's lens; ExportError when Blender cannot show the key as the
+    game plays it."""
+    fields = [("time", key.time)]
+    fields += [("location[%d]" % i, v) for i, v in enumerate(key.location)]
+    fields += [("rotation[%d]" % i, v) for i, v in enumerate(key.rotation)]
+    fields += [("fov", key.fov)]
+    for name, value in fields:
+        if not math.isfinite(value):
+            raise ExportError(
+                '%s: "%s" is beyond the range of a 32-bit float, the game '
+                "reads it as %s; Blender cannot show it" % (label, name, value))
+    length = math.sqrt(sum(part * part for part in key.rotation))
+    if length < _LEAST_ROTATION_LENGTH:
+        raise ExportError(
+            '%s: "rotation" [%s] has length %.3g: it gives no orientation'
+            % (label, ", ".join(_number_text(v) for v in key.rotation), length))
+    low, high = FOV_RANGE
+    if not low < key.fov < high:
+        raise ExportError(
+            '%s: "fov" %s rad is not a field of view the game can show: it '
+            "must lie between %g and %.9g rad (180 degrees), both excluded"
+            % (label, _number_text(key.fov), low, high))
+    lens = lens_for_fov(render, key.fov)
+    limits = bpy.types.Camera.bl_rna.properties["lens"]
+    if not limits.hard_min <= lens <= limits.hard_max:
+        raise ExportError(
+            '%s: "fov" %s rad (%.6g degrees) needs a %s mm lens on a %g mm '
+            "sensor, outside the %g to %.3g mm Blender's camera has"
+            % (label, _number_text(key.fov), math.degrees(key.fov),
+               _number_text(lens), _SENSOR_WIDTH, limits.hard_min,
+               limits.hard_max))
+    return lens
+
+
+def _grid_positions(scene, times, start, end, timing):
+    """The frame positions the exporter samples for these times in this
+    scene, when the times lie on its grid (one key per frame, or the rate
+    of their spacing); else None."""
+    if len(times) < 2:
+        return None
+    fps = scene_fps(scene)
+    rate = float("%.6g" % (1.0 / (times[1] - times[0])))
+    per_frame = abs(rate - fps) < 1e-4 * fps
+    # A grid of another size than the keys is not theirs; it is not made.
+    count = (end - start + 1) if per_frame else (end - start) / fps * rate + 2
+    if not count <= len(times) + 1:
+        return None
+    # The scene as the export would see it with the keys' range, so that the
+    # user's scene is not touched.
+    shape = types.SimpleNamespace(name=scene.name, frame_start=start,
+                                  frame_end=end, frame_step=1,
+                                  render=scene.render)
+    try:
+        moments = sample_moments(shape, rate=None if per_frame else rate,
+                                 game_fps=fps, timing=timing)
+    except ExportError:
+        return None
+    if len(moments) == len(times) and all(
+            abs(m.time - t) <= 1e-6 * max(1.0, abs(t))
+            for m, t in zip(moments, times)):
+        return [(m.frame, m.subframe) for m in moments]
+    return None
+
+
+def key_frames(scene, labelled_keys):
     """The frame position of each key in this scene, as (frame, subframe)
-    pairs the exporter would sample; with the scene's range to set.
+    pairs the exporter would sample, and the frame range to set;
+    ExportError for a key Blender cannot place.
 
     A first key before 0 marks centred timing (each key half an interval
     before its moment). When the keys lie on the exporter's grid for this
-    scene (one per frame, or the rate of their spacing) the grid's own
-    positions are used, so that an export samples exactly the keys' frames;
-    otherwise each key goes where its time falls.
+    scene the grid's own positions are used, so that an export samples
+    exactly the keys' frames; otherwise each key goes where its time falls.
     """
-    times = [key["time"] for key in keys]
-    for index in range(1, len(times)):
-        if not times[index] > times[index - 1]:
-            raise ExportError(
-                "key %d (time %r) is not later than key %d (time %r); the "
-                "importer needs keys in time order"
-                % (index, times[index], index - 1, times[index - 1]))
+    times = [key.time for _, key in labelled_keys]
     fps = scene_fps(scene)
+    if not (fps > 0 and math.isfinite(fps)):
+        raise ExportError("scene '%s' has no valid frame rate" % scene.name)
     start = scene.frame_start
+    last = bpy.types.Scene.bl_rna.properties["frame_end"].hard_max
     timing = CENTRED if times[0] < 0 else START_OF_FRAME
     early = -times[0] if timing == CENTRED else 0.0
-    end = start + max(0, round((times[-1] + early) * fps))
-    if len(times) > 1:
-        spacing = times[1] - times[0]
-        rate = float("%.6g" % (1.0 / spacing))
-        per_frame = abs(rate - fps) < 1e-4 * fps
-        saved = scene.frame_start, scene.frame_end
-        scene.frame_end = max(end, start)
-        try:
-            moments = sample_moments(scene, rate=None if per_frame else rate,
-                                     game_fps=fps, timing=timing)
-        except ExportError:
-            moments = []
-        finally:
-            scene.frame_start, scene.frame_end = saved
-        if len(moments) == len(times) and all(
-                abs(m.time - t) <= 1e-6 * max(1.0, abs(t))
-                for m, t in zip(moments, times)):
-            return [(m.frame, m.subframe) for m in moments], (start, end)
     positions = []
-    for time in times:
+    for (label, key), time in zip(labelled_keys, times):
         position = start + (time + early) * fps
+        if not position <= last:
+            raise ExportError(
+                "%s at %s s falls on frame %.9g at this scene's %g frames per "
+                "second, past frame %d, the last Blender has"
+                % (label, _number_text(time), position, fps, last))
         frame = math.floor(position)
         positions.append((frame, position - frame))
-    return positions, (start, math.ceil(positions[-1][0]
-                                        + positions[-1][1]))
+    end = max(start, math.ceil(positions[-1][0] + positions[-1][1]))
+    grid = _grid_positions(scene, times, start,
+                           start + max(0, round((times[-1] + early) * fps)),
+                           timing)
+    if grid is not None:
+        positions = grid
+        end = max(start, grid[-1][0] + math.ceil(grid[-1][1]))
+    return positions, (start, end)
+
+
+def _evaluated_frames(labelled_keys, positions, fps):
+    """Each key's frame as Blender evaluates it, in single precision: frame,
+    then subframe; ExportError when two keys share one."""
+    frames = [to_float32(to_float32(frame) + to_float32(subframe))
+              for frame, subframe in positions]
+    for index in range(1, len(frames)):
+        if not frames[index] > frames[index - 1]:
+            (first, a), (second, b) = labelled_keys[index - 1:index + 1]
+            raise ExportError(
+                "%s and %s (%s s and %s s) fall on one frame position, %.9g, "
+                "at this scene's %g frames per second: Blender cannot show "
+                "both" % (first, second, _number_text(a.time),
+                          _number_text(b.time), frames[index], fps))
+    return frames
+
+
+def read_keys(filepath):
+    """The keys of the file as the game reads them, each with its label;
+    ExportError when the game does not read the file."""
+    try:
+        reading = read_animation(read_file(filepath))
+    except FileRefused as error:
+        raise ExportError(str(error)) from None
+    except MemoryError:
+        raise ExportError("not enough memory to read '%s'" % filepath) from None
+    if reading.outcome == MALFORMED:
+        raise ExportError("'%s', %s: %s; the game does not load the file"
+                          % (filepath, reading.key_label, reading.problem))
+    if reading.outcome != LOADED:
+        raise ExportError("'%s' is not JSON the game reads: %s"
+                          % (filepath, reading.problem))
+    return list(zip(reading.labels, reading.keys))
+
+
+def plan_import(scene, filepath):
+    """Everything the import makes, worked out before the scene changes:
+    (keys in the order the game shows them with their labels, their lenses,
+    frames, the frame range, notes). ExportError for a file Blender cannot
+    show as the game plays it."""
+    labelled = read_keys(filepath)
+    if not labelled:
+        raise ExportError("'%s' holds no keys: nothing to import" % filepath)
+    try:
+        return _plan(scene, labelled)
+    except ExportError as error:
+        raise ExportError("'%s', %s" % (filepath, error)) from None
+
+
+def _plan(scene, labelled):
+    shown, hidden = shown_keys([key for _, key in labelled])
+    # In the file's order, so that the first key at fault is named.
+    lenses = {}
+    for index in sorted(index for index, _ in shown):
+        label, key = labelled[index]
+        lenses[index] = _check_values(label, key, scene.render)
+    notes = []
+    if hidden:
+        notes.append("the game never shows %s: %s the time of an earlier key"
+                     % (_listed([labelled[i][0] for i in hidden]),
+                        "it has" if len(hidden) == 1 else "each has"))
+    if [index for index, _ in shown] != sorted(index for index, _ in shown):
+        notes.append("the keys are not in time order; they are imported in "
+                     "the order the game shows them")
+    ordered = [labelled[index] for index, _ in shown]
+    positions, frame_range = key_frames(scene, ordered)
+    frames = _evaluated_frames(ordered, positions, scene_fps(scene))
+    return types.SimpleNamespace(
+        keys=[key for _, key in ordered],
+        lenses=[lenses[index] for index, _ in shown],
+        frames=frames, frame_range=frame_range, notes=notes)
+
+
+def _listed(labels, most=5):
+    if len(labels) > most:
+        return "%s and %d more" % (", ".join(labels[:most]),
+                                   len(labels) - most)
+    return ", ".join(labels)
+
+
+def _object_name(filepath, name):
+    name = name or bpy.path.display_name_from_filepath(filepath) or "flycue"
+    # A file name that is not UTF-8 reaches Python with surrogates, which
+    # Blender's names cannot hold.
+    return name.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+
+
+def _make_camera(scene, plan, name):
+    """The animated camera, linked to the scene; nothing left behind if
+    Blender refuses a step."""
+    made = []
+    try:
+        data = bpy.data.cameras.new(name)
+        made.append((bpy.data.cameras, data))
+        data.sensor_fit = 'HORIZONTAL'
+        data.sensor_width = _SENSOR_WIDTH
+        data.lens = plan.lenses[0]
+        camera = bpy.data.objects.new(name, data)
+        made.append((bpy.data.objects, camera))
+        camera.rotation_mode = 'QUATERNION'
+        action = bpy.data.actions.new(name + "Action")
+        made.append((bpy.data.actions, action))
+        lens_action = bpy.data.actions.new(name + "LensAction")
+        made.append((bpy.data.actions, lens_action))
+        camera.animation_data_create().action = action
+        data.animation_data_create().action = lens_action
+        keys = plan.keys
+        channels = ([(action, "location", i, [k.location[i] for k in keys])
+                     for i in range(3)]
+                    + [(action, "rotation_quaternion", i,
+                        [k.rotation[i] for k in keys]) for i in range(4)]
+                    + [(lens_action, "lens", 0, plan.lenses)])
+        constant = (bpy.types.Keyframe.bl_rna.properties["interpolation"]
+                    .enum_items["CONSTANT"].value)
+        for owner, path, index, values in channels:
+            curve = owner.fcurves.new(path, index=index)
+            curve.keyframe_points.add(len(values))
+            flat = [number for pair in zip(plan.frames, values)
+                    for number in pair]
+            curve.keyframe_points.foreach_set("co", flat)
+            curve.keyframe_points.foreach_set("interpolation",
+                                              [constant] * len(values))
+            curve.update()
+        scene.collection.objects.link(camera)
+    except BaseException:
+        for collection, datablock in reversed(made):
+            collection.remove(datablock)
+        raise
+    return camera
 
 
 def import_camera(scene, filepath, name=None, set_frame_range=True,
                   make_active=True):
-    """Make a camera animated by the file's keys; return the object."""
-    keys = read_keys(filepath)
-    if not keys:
-        raise ExportError("'%s' holds no keys" % filepath)
-    positions, (start, end) = key_frames(scene, keys)
-    name = name or bpy.path.display_name_from_filepath(filepath) or "flycue"
-    data = bpy.data.cameras.new(name)
-    data.sensor_fit = 'HORIZONTAL'
-    data.sensor_width = _SENSOR_WIDTH
-    camera = bpy.data.objects.new(name, data)
-    scene.collection.objects.link(camera)
-    camera.rotation_mode = 'QUATERNION'
-    lenses = [lens_for_fov(data, scene.render, key["fov"]) for key in keys]
-
-    action = bpy.data.actions.new(name + "Action")
-    camera.animation_data_create().action = action
-    lens_action = bpy.data.actions.new(name + "LensAction")
-    data.animation_data_create().action = lens_action
-    channels = ([(action, "location", i, [k["location"][i] for k in keys])
-                 for i in range(3)]
-                + [(action, "rotation_quaternion", i,
-                    [k["rotation"][i] for k in keys]) for i in range(4)]
-                + [(lens_action, "lens", 0, lenses)])
-    # Evaluated in single precision as Blender does: frame, then subframe.
-    frames = [_f32(_f32(frame) + _f32(subframe))
-              for frame, subframe in positions]
-    for owner, path, index, values in channels:
-        curve = owner.fcurves.new(path, index=index)
-        curve.keyframe_points.add(len(values))
-        flat = [number for pair in zip(frames, values) for number in pair]
-        curve.keyframe_points.foreach_set("co", flat)
-        curve.keyframe_points.foreach_set(
-            "interpolation",
-            [bpy.types.Keyframe.bl_rna.properties["interpolation"]
-             .enum_items["CONSTANT"].value] * len(values))
-        curve.update()
+    """Make a camera animated by the file's keys; return an ImportResult.
+    On ExportError the scene is as it was."""
+    plan = plan_import(scene, filepath)
+    camera = _make_camera(scene, plan, _object_name(filepath, name))
+    start, end = plan.frame_range
+    notes = list(plan.notes)
     if set_frame_range:
         scene.frame_start, scene.frame_end = start, end
     if make_active:
         scene.camera = camera
-    return camera
+    return ImportResult(camera, len(plan.keys), notes)

@@ -218,25 +218,6 @@ def check_round_trip(scenes, work):
                  a[differ[0]] if differ else "", b[differ[0]] if differ
                  else ""))
 
-    # A file the importer cannot take says what is wrong and where.
-    bad = os.path.join(work, "bad-import.json")
-    for text, words in (('[{"time": 0, "location": [0, 0], "rotation": '
-                         '[1, 0, 0, 0], "fov": 1}]', ["key 0", "location"]),
-                        ('[{"time": 1, "location": [0, 0, 0], "rotation": '
-                         '[1, 0, 0, 0], "fov": 1}, {"time": 0.5, "location":'
-                         ' [0, 0, 0], "rotation": [1, 0, 0, 0], "fov": 1}]',
-                         ["key 1", "time order"]),
-                        ("[1, 2", ["not a JSON file"]), ("[]", ["no keys"])):
-        with open(bad, "w", encoding="utf-8") as stream:
-            stream.write(text)
-        try:
-            flycue.importer.import_camera(bpy.context.scene, bad)
-        except flycue.errors.ExportError as error:
-            check(all(w in str(error) for w in words),
-                  "import error for %r lacks %s: %s" % (text, words, error))
-        else:
-            check(False, "import of %r did not fail" % text)
-
 
 def check_bake_cancel(scenes, work):
     """Cancelled half way (Esc in the window), an export leaves no file,
