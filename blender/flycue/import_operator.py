@@ -26,12 +26,28 @@ class IMPORT_ANIM_OT_flycue(bpy.types.Operator, ImportHelper):
         name="Make Active Camera",
         description="Make the imported camera the scene's camera",
         default=True)
+    bind_marker: BoolProperty(
+        name="Bind Marker",
+        description="With Make Active Camera, bind the imported camera to a "
+                    "marker at its first frame (the marker there, else a new "
+                    "one), so that markers bound to other cameras do not "
+                    "switch back to theirs",
+        default=False)
+
+    def draw(self, context):
+        layout = self.layout
+        layout.prop(self, "set_frame_range")
+        layout.prop(self, "make_active")
+        row = layout.row()
+        row.enabled = self.make_active
+        row.prop(self, "bind_marker")
 
     def execute(self, context):
         try:
             result = import_camera(context.scene, self.filepath,
                                    set_frame_range=self.set_frame_range,
-                                   make_active=self.make_active)
+                                   make_active=self.make_active,
+                                   bind_marker=self.bind_marker)
         except ExportError as error:
             self.report({'ERROR'}, _printable("flycue import: %s" % error))
             return {'CANCELLED'}

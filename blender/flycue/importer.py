@@ -41,7 +41,7 @@ _FLOAT32_INFINITY_BITS = 0x7F800000
 class ImportResult:
     camera: object
     key_count: int
-    # What the user should know: keys the game never shows.
+    # What the user should know: keys the game never shows, markers.
     notes: list
 
     def summary(self, filepath):
@@ -314,10 +314,65 @@ def _make_camera(scene, plan, name):
     return camera
 
 
+def bound_markers(scene):
+    """The markers that choose the scene's camera, as a render follows them:
+    bound to a camera that renders."""
+    return [marker for marker in scene.timeline_markers
+            if marker.camera is not None and not marker.camera.hide_render]
+
+
+def marker_at(markers, frame):
+    """The marker whose camera Blender shows at frame: the latest at or
+    before it, else the earliest."""
+    before = [m for m in markers if m.frame <= frame]
+    if before:
+        return max(before, key=lambda marker: marker.frame)
+    return min(markers, key=lambda marker: marker.frame, default=None)
+
+
+def _marker_notes(scene, camera, start, end, bound):
+    """Bind a marker at start to camera when bound is set (the marker on
+    that frame, else a new one, as Bind Camera to Markers does); the notes
+    that say what the scene's markers then do to the imported camera."""
+    markers = bound_markers(scene)
+    notes = []
+    if bound:
+        marker = next((m for m in scene.timeline_markers if m.frame == start),
+                      None)
+        if marker is None:
+            marker = scene.timeline_markers.new(camera.name, frame=start)
+        replaced = marker.camera
+        marker.camera = camera
+        notes.append("bound marker '%s' at frame %d to camera '%s'%s"
+                     % (marker.name, start, camera.name,
+                        " instead of '%s'" % replaced.name if replaced
+                        else ""))
+    elif markers:
+        marker = marker_at(markers, start)
+        notes.append(
+            "the scene's markers choose its camera: marker '%s' at frame %d "
+            "brings back camera '%s' at the next frame change; import with "
+            "Bind Marker to bind a marker at frame %d to camera '%s'"
+            % (marker.name, marker.frame, marker.camera.name, start,
+               camera.name))
+    else:
+        return notes
+    for later in sorted((m for m in markers if start < m.frame <= end),
+                        key=lambda m: m.frame):
+        if later.camera != camera:
+            notes.append("marker '%s' at frame %d switches to camera '%s' "
+                         "within the imported frames %d-%d"
+                         % (later.name, later.frame, later.camera.name,
+                            start, end))
+    return notes
+
+
 def import_camera(scene, filepath, name=None, set_frame_range=True,
-                  make_active=True):
+                  make_active=True, bind_marker=False):
     """Make a camera animated by the file's keys; return an ImportResult.
-    On ExportError the scene is as it was."""
+    make_active makes it the scene's camera and, with bind_marker, binds it
+    to a marker at the import's first frame, so that markers bound to other
+    cameras do not switch it away. On ExportError the scene is as it was."""
     plan = plan_import(scene, filepath)
     camera = _make_camera(scene, plan, _object_name(filepath, name))
     start, end = plan.frame_range
@@ -326,4 +381,5 @@ def import_camera(scene, filepath, name=None, set_frame_range=True,
         scene.frame_start, scene.frame_end = start, end
     if make_active:
         scene.camera = camera
+        notes += _marker_notes(scene, camera, start, end, bind_marker)
     return ImportResult(camera, len(plan.keys), notes)

@@ -8,7 +8,8 @@ through the operator into Blender's factory scene: a file the game does not
 load, or one Blender cannot show as the game plays it, must give one
 "flycue import:" line naming the key and what is wrong and leave the scene
 exactly as it was; any other must import the keys its manifest says. Then
-a device, a pipe and a folder, and a file name that is not UTF-8. Prints one line per failed check and exits 1 if
+a device, a pipe and a folder, a file name that is not UTF-8, and a scene
+whose markers bind cameras. Prints one line per failed check and exits 1 if
 there was any.
 """
 
@@ -189,6 +190,71 @@ def check_file_name_not_utf8(work):
     flycue.unregister()
 
 
+def marker_scene(work):
+    """Two cameras bound to markers at frames 1 and 50, and a file of keys
+    over frames 1 to 73 at 24 fps."""
+    scene = fresh_scene()
+    cameras = []
+    for name in ("CamA", "CamB"):
+        camera = bpy.data.objects.new(name, bpy.data.cameras.new(name))
+        scene.collection.objects.link(camera)
+        cameras.append(camera)
+    for frame, camera in ((1, cameras[0]), (50, cameras[1])):
+        scene.timeline_markers.new("F_%02d" % frame, frame=frame).camera = camera
+    path = os.path.join(work, "shot.json")
+    with open(path, "w", encoding="utf-8") as stream:
+        stream.write("[\n%s\n]\n" % ",\n".join(
+            '{"time": %s, "location": [%d, 0, 0], "rotation": [1, 0, 0, 0], '
+            '"fov": 1}' % (t, t) for t in (0, 1, 2, 3)))
+    return scene, path
+
+
+def check_markers(work):
+    """Make Active Camera in a scene whose markers bind cameras: without
+    Bind Marker the import says that the markers bring their camera back;
+    with it the imported camera is bound at its first frame and stays the
+    scene's camera until the next marker."""
+    scene, path = marker_scene(work)
+    result = flycue.importer.import_camera(scene, path)
+    scene.frame_set(10)
+    check(scene.camera.name == "CamA" and any(
+        "marker 'F_01' at frame 1 brings back camera 'CamA'" in note
+        and "Bind Marker" in note for note in result.notes),
+        "without Bind Marker: camera %s at frame 10, notes %r"
+        % (scene.camera.name, result.notes))
+    flycue.unregister()
+
+    scene, path = marker_scene(work)
+    result, error = import_file(path, bind_marker=True)
+    imported = [o for o in scene.objects if o.name == "shot"]
+    markers = sorted((m.frame, m.name, m.camera.name)
+                     for m in scene.timeline_markers)
+    shown = []
+    for frame in (1, 49, 50, 73):
+        scene.frame_set(frame)
+        shown.append(scene.camera.name)
+    check(result == {'FINISHED'} and imported
+          and markers == [(1, "F_01", "shot"), (50, "F_50", "CamB")]
+          and shown == ["shot", "shot", "CamB", "CamB"],
+          "with Bind Marker: %r %s, markers %r, cameras at 1, 49, 50, 73: %r"
+          % (result, error, markers, shown))
+    flycue.unregister()
+
+    # No marker on the first frame: a new one, named after the camera; the
+    # later marker's switch is said.
+    scene, path = marker_scene(work)
+    scene.timeline_markers.remove(scene.timeline_markers["F_01"])
+    result = flycue.importer.import_camera(scene, path, bind_marker=True)
+    markers = sorted((m.frame, m.name, m.camera.name)
+                     for m in scene.timeline_markers)
+    check(markers == [(1, "shot", "shot"), (50, "F_50", "CamB")] and any(
+        "marker 'F_50' at frame 50 switches to camera 'CamB' within the "
+        "imported frames 1-73" in note for note in result.notes),
+        "Bind Marker without a marker at frame 1: markers %r, notes %r"
+        % (markers, result.notes))
+    flycue.unregister()
+
+
 def main(argv):
     parser = argparse.ArgumentParser(
         prog="blender -b --factory-startup --python check_import.py --")
@@ -200,6 +266,7 @@ def main(argv):
     check_notes()
     check_devices(work)
     check_file_name_not_utf8(work)
+    check_markers(work)
     if failures:
         print("check_import: %d checks failed" % len(failures))
         return 1

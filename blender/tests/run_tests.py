@@ -338,7 +338,8 @@ def run_import_checks(executable, work):
     if result.returncode != 0:
         fail("import checks: %s" % describe(result))
     else:
-        print("ok: import checks (the animation corpus, devices and pipes)")
+        print("ok: import checks (the animation corpus, devices and pipes, "
+              "markers that bind cameras)")
 
 
 INSTALL_SCRIPT = """
