@@ -12,14 +12,14 @@ rounded to a 32-bit float once, so a number beyond a float's range reads as
 infinite. The first malformed key ends the reading, with the keys before it.
 """
 
+import array
 import collections
-import math
 import os
 import re
 import stat
 
-from .game import int_to_float32, to_float32
-from .json_text import JsonTextError, decode
+from .game import int_to_float32
+from .json_text import INTEGER_RANGE, JsonTextError, decode
 
 LOADED = "loaded"
 UNPARSABLE = "unparsable"
@@ -52,32 +52,10 @@ QUOTE_LIMIT = 40
 # Characters that would break a message's line or look like markup.
 _ESCAPED = re.compile('["\\\\\x00-\x1f\x7f-\x9f\u2028\u2029]')
 
-# The library's integers: beyond these an integer is read as a double.
-_INTEGER_RANGE = (-2 ** 63, 2 ** 64 - 1)
-
-
-def _float32_of_float(text):
-    value = float(text)
-    if math.isinf(value):
-        raise JsonTextError("number %s is beyond the range of a double"
-                            % quoted(text))
-    return to_float32(value)
-
-
-def _float32_of_integer(text):
-    # Longer texts are out of the integers' range; int() would refuse the
-    # longest ones.
-    if len(text) <= 21:
-        value = int(text)
-        if _INTEGER_RANGE[0] <= value <= _INTEGER_RANGE[1]:
-            return int_to_float32(value)
-    return _float32_of_float(text)
-
-
 def read_animation(data):
     """The AnimationReading of a file's bytes."""
     try:
-        document = decode(data, _float32_of_integer, _float32_of_float)
+        document = decode(data)
     except JsonTextError as error:
         return AnimationReading(UNPARSABLE, [], [], None, str(error))
     if document is None:
@@ -92,53 +70,99 @@ def read_animation(data):
     else:
         return AnimationReading(MALFORMED, [], ["key 0"], "0",
                                 "it is %s, not an object" % describe(document))
-    keys = []
+    numbers = []
     labels = []
     for name, label, item in named:
-        key, problem = read_key(item)
+        problem = _read_numbers(item, numbers)
         labels.append(label)
         if problem:
-            return AnimationReading(MALFORMED, keys, labels, name, problem)
-        keys.append(key)
-    return AnimationReading(LOADED, keys, labels, None, None)
+            return AnimationReading(MALFORMED, _keys(numbers), labels, name,
+                                    problem)
+    return AnimationReading(LOADED, _keys(numbers), labels, None, None)
+
+
+def _keys(numbers):
+    # Each number to a float at once; a value beyond a float's range is
+    # infinite, as the plug-in's conversion gives.
+    floats = array.array("f", numbers).tolist()
+    return [Key(floats[i], tuple(floats[i + 1:i + 4]),
+                tuple(floats[i + 4:i + 8]), floats[i + 8])
+            for i in range(0, len(floats), 9)]
+
+
+# The integers a double holds exactly.
+_EXACT = (-2 ** 53, 2 ** 53)
+
+
+def _double(value):
+    """A number of the file as a double whose rounding to a float is the
+    plug-in's: an integer is rounded once, beyond 64 bits it is a double."""
+    if isinstance(value, float):
+        return value
+    if _EXACT[0] <= value <= _EXACT[1]:
+        return float(value)
+    if INTEGER_RANGE[0] <= value <= INTEGER_RANGE[1]:
+        return int_to_float32(value)
+    return float(value)
 
 
 def read_key(item):
     """(Key, None) for a key the plug-in reads, else (None, what is wrong),
     the first problem in the plug-in's order: time, location, rotation, fov."""
+    numbers = []
+    problem = _read_numbers(item, numbers)
+    return (None, problem) if problem else (_keys(numbers)[0], None)
+
+
+def _read_numbers(item, numbers):
+    """Appends the key's nine numbers to numbers; what is wrong with the key,
+    the first problem in the plug-in's order, or None."""
+    if type(item) is dict:
+        # The common key at once: nine plain numbers.
+        location = item.get("location")
+        rotation = item.get("rotation")
+        if (type(location) is list and type(rotation) is list
+                and len(location) >= 3 and len(rotation) >= 4):
+            found = [item.get("time"), location[0], location[1], location[2],
+                     rotation[0], rotation[1], rotation[2], rotation[3],
+                     item.get("fov")]
+            if all(type(v) is float or (type(v) is int and _EXACT[0] <= v
+                                        <= _EXACT[1]) for v in found):
+                numbers.extend(found)
+                return None
     if item is None:
         # As an object without members.
-        return None, 'it is null, a key without "time"'
+        return 'it is null, a key without "time"'
     if not isinstance(item, dict):
-        return None, "it is %s, not an object" % describe(item)
-    numbers = {}
+        return "it is %s, not an object" % describe(item)
+    found = []
     for name, count in (("time", 0), ("location", 3), ("rotation", 4),
                         ("fov", 0)):
         value = item.get(name)
         if count == 0:
             if not is_number(value):
-                return None, _not_a_number(name, name in item, value)
-            numbers[name] = float(value)
+                return _not_a_number(name, name in item, value)
+            found.append(value)
             continue
         if value is None:
             # As an empty list: its first value is missing.
-            return None, '"%s" is %s' % (
-                name, "null" if name in item else "missing")
+            return '"%s" is %s' % (name, "null" if name in item else "missing")
         if not isinstance(value, list):
-            return None, '"%s" is %s, not a list of %d numbers' % (
+            return '"%s" is %s, not a list of %d numbers' % (
                 name, describe(value), count)
         for index in range(count):
             element = value[index] if index < len(value) else None
             if not is_number(element):
-                return None, _not_a_number("%s[%d]" % (name, index),
-                                           index < len(value), element)
-        numbers[name] = tuple(float(element) for element in value[:count])
-    return Key(**numbers), None
+                return _not_a_number("%s[%d]" % (name, index),
+                                     index < len(value), element)
+        found.extend(value[:count])
+    numbers.extend(_double(value) for value in found)
+    return None
 
 
 def is_number(value):
-    # true and false read as 1 and 0; every other number is already a float.
-    return isinstance(value, (bool, float))
+    # true and false read as 1 and 0.
+    return isinstance(value, (int, float))
 
 
 def _not_a_number(what, present, value):

@@ -12,10 +12,9 @@ last to the first when it loops.
 """
 
 import collections
-import math
 import os
 
-from .json_text import JsonTextError, decode
+from .json_text import INTEGER_RANGE, JsonTextError, decode
 
 ARENA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                           "arena.json")
@@ -25,8 +24,6 @@ STYLES = ("field", "wall", "ceiling", "marking", "blue goal", "orange goal")
 # Far beyond any arena; keeps every later sum finite.
 COORDINATE_LIMIT = 1e9
 COUNT_LIMIT = 100000
-
-_INTEGER_RANGE = (-2 ** 63, 2 ** 64 - 1)
 
 Line = collections.namedtuple("Line", "part style vertices loop")
 
@@ -40,20 +37,14 @@ class _Unsigned(int):
     vertex's number."""
 
 
-def _double(text):
-    value = float(text)
-    if math.isinf(value):
-        raise JsonTextError("number %s is beyond the range of a double"
-                            % text[:40])
-    return value
-
-
 def _integer(text):
+    # Longer texts are beyond the library's integers, and int() refuses the
+    # longest ones; the library reads them as doubles.
     if len(text) <= 21:
         value = int(text)
-        if _INTEGER_RANGE[0] <= value <= _INTEGER_RANGE[1]:
+        if INTEGER_RANGE[0] <= value <= INTEGER_RANGE[1]:
             return value if text.startswith("-") else _Unsigned(value)
-    return _double(text)
+    return float(text)
 
 
 def _is_number(value):
@@ -64,7 +55,7 @@ def parse_arena(data):
     """(vertices, lines) of the description's bytes: vertices as (x, y, z)
     floats, lines as Line tuples. Raises ArenaError with the host's reason."""
     try:
-        document = decode(data, _integer, _double)
+        document = decode(data, _integer)
     except JsonTextError:
         raise ArenaError("it is not JSON") from None
     if not (isinstance(document, dict)

@@ -81,39 +81,55 @@ def _number_text(value):
     return "%.9g" % value
 
 
-def _check_values(label, key, render):
-    """The key's lens; ExportError when Blender cannot show the key as the
-    game plays it."""
-    fields = [("time", key.time)]
-    fields += [("location[%d]" % i, v) for i, v in enumerate(key.location)]
-    fields += [("rotation[%d]" % i, v) for i, v in enumerate(key.rotation)]
-    fields += [("fov", key.fov)]
-    for name, value in fields:
-        if not math.isfinite(value):
+class _KeyChecks:
+    """Whether Blender can show a key as the game plays it, and the key's
+    lens; the lens of each field of view worked out once."""
+
+    def __init__(self, render):
+        self.render = render
+        limits = bpy.types.Camera.bl_rna.properties["lens"]
+        self.lens_range = (limits.hard_min, limits.hard_max)
+        self.lenses = {}
+
+    def lens(self, label, key):
+        """The key's lens; ExportError naming the key and the reason when
+        Blender cannot show it."""
+        values = (key.time,) + key.location + key.rotation + (key.fov,)
+        if not all(map(math.isfinite, values)):
+            names = (["time"] + ["location[%d]" % i for i in range(3)]
+                     + ["rotation[%d]" % i for i in range(4)] + ["fov"])
+            name, value = next((n, v) for n, v in zip(names, values)
+                               if not math.isfinite(v))
             raise ExportError(
                 '%s: "%s" is beyond the range of a 32-bit float, the game '
                 "reads it as %s; Blender cannot show it" % (label, name, value))
-    length = math.sqrt(sum(part * part for part in key.rotation))
-    if length < _LEAST_ROTATION_LENGTH:
-        raise ExportError(
-            '%s: "rotation" [%s] has length %.3g: it gives no orientation'
-            % (label, ", ".join(_number_text(v) for v in key.rotation), length))
-    low, high = FOV_RANGE
-    if not low < key.fov < high:
-        raise ExportError(
-            '%s: "fov" %s rad is not a field of view the game can show: it '
-            "must lie between %g and %.9g rad (180 degrees), both excluded"
-            % (label, _number_text(key.fov), low, high))
-    lens = lens_for_fov(render, key.fov)
-    limits = bpy.types.Camera.bl_rna.properties["lens"]
-    if not limits.hard_min <= lens <= limits.hard_max:
-        raise ExportError(
-            '%s: "fov" %s rad (%.6g degrees) needs a %s mm lens on a %g mm '
-            "sensor, outside the %g to %.3g mm Blender's camera has"
-            % (label, _number_text(key.fov), math.degrees(key.fov),
-               _number_text(lens), _SENSOR_WIDTH, limits.hard_min,
-               limits.hard_max))
-    return lens
+        length = math.sqrt(sum(part * part for part in key.rotation))
+        if length < _LEAST_ROTATION_LENGTH:
+            raise ExportError(
+                '%s: "rotation" [%s] has length %.3g: it gives no orientation'
+                % (label, ", ".join(_number_text(v) for v in key.rotation),
+                   length))
+        lens = self.lenses.get(key.fov)
+        if lens is None:
+            lens = self.lenses[key.fov] = self._lens(label, key.fov)
+        return lens
+
+    def _lens(self, label, fov):
+        low, high = FOV_RANGE
+        if not low < fov < high:
+            raise ExportError(
+                '%s: "fov" %s rad is not a field of view the game can show: '
+                "it must lie between %g and %.9g rad (180 degrees), both "
+                "excluded" % (label, _number_text(fov), low, high))
+        lens = lens_for_fov(self.render, fov)
+        least, most = self.lens_range
+        if not least <= lens <= most:
+            raise ExportError(
+                '%s: "fov" %s rad (%.6g degrees) needs a %s mm lens on a %g '
+                "mm sensor, outside the %g to %.3g mm Blender's camera has"
+                % (label, _number_text(fov), math.degrees(fov),
+                   _number_text(lens), _SENSOR_WIDTH, least, most))
+        return lens
 
 
 def _grid_positions(scene, times, start, end, timing):
@@ -235,10 +251,11 @@ def plan_import(scene, filepath):
 def _plan(scene, labelled):
     shown, hidden = shown_keys([key for _, key in labelled])
     # In the file's order, so that the first key at fault is named.
+    checks = _KeyChecks(scene.render)
     lenses = {}
     for index in sorted(index for index, _ in shown):
         label, key = labelled[index]
-        lenses[index] = _check_values(label, key, scene.render)
+        lenses[index] = checks.lens(label, key)
     notes = []
     if hidden:
         notes.append("the game never shows %s: %s the time of an earlier key"

@@ -4,12 +4,14 @@ Python's json module and the library differ at the edges, and a file must
 read the same on both sides: the library ends the text at a NUL byte, skips
 one UTF-8 byte-order mark, refuses text that is not UTF-8, a string holding
 half of a surrogate pair, NaN and Infinity, and a number beyond the range of
-a double; it reads containers nested to any depth. Numbers are made by the
-caller's functions from their text, as the library's own types differ from
+a double; it reads containers nested to any depth. Numbers with a fraction
+or an exponent are Python floats; integers are made by the caller's
+function from their text, as the library's integer types differ from
 Python's.
 """
 
 import json
+import math
 import re
 
 BYTE_ORDER_MARK = b"\xef\xbb\xbf"
@@ -17,6 +19,10 @@ BYTE_ORDER_MARK = b"\xef\xbb\xbf"
 # Where a string may hold an escaped surrogate: only then are the strings
 # searched for one.
 _SURROGATE_ESCAPE = re.compile(r"\\u[dD][89a-fA-F]")
+# Integers of fewer digits are within a double's range.
+_DOUBLE_DIGITS = 309
+# The library's integers; one beyond them it reads as a double.
+INTEGER_RANGE = (-2 ** 63, 2 ** 64 - 1)
 _SURROGATE = re.compile("[\ud800-\udfff]")
 _WHITESPACE = re.compile(r"[ \t\n\r]*")
 _NUMBER = re.compile(r"-?(?:0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?")
@@ -27,25 +33,38 @@ class JsonTextError(ValueError):
     """The text is not one JSON value the library reads; says why."""
 
 
-def decode(data, parse_int, parse_float):
-    """The JSON value of the bytes data. parse_int and parse_float make a
-    number from its text (an integer literal, or one with a fraction or an
-    exponent); they raise JsonTextError for one the library refuses.
-    Raises JsonTextError."""
+def decode(data, parse_int=int):
+    """The JSON value of the bytes data; parse_int makes an integer from its
+    text, a number with a fraction or an exponent is a float. Raises
+    JsonTextError."""
     text = _text_of(data)
-    decoder = json.JSONDecoder(parse_int=parse_int, parse_float=parse_float,
+
+    def integer(literal):
+        if len(literal.lstrip("-")) >= _DOUBLE_DIGITS:
+            _double(literal)
+        return parse_int(literal)
+    decoder = json.JSONDecoder(parse_int=integer, parse_float=_double,
                                parse_constant=_refuse_constant)
     try:
         try:
             document = decoder.decode(text)
         except RecursionError:
             # Nested deeper than Python's stack allows: read without it.
-            document = decode_without_recursion(text, parse_int, parse_float)
+            document = decode_without_recursion(text, integer, _double)
     except json.JSONDecodeError as error:
         raise JsonTextError(str(error)) from None
     if _SURROGATE_ESCAPE.search(text):
         _refuse_surrogates(document)
     return document
+
+
+def _double(literal):
+    value = float(literal)
+    if value in (math.inf, -math.inf):
+        raise JsonTextError("the number %s%s is beyond the range of a double"
+                            % (literal[:20], "..." if len(literal) > 20
+                                             else ""))
+    return value
 
 
 def _text_of(data):

@@ -10,23 +10,12 @@ from flycue.json_text import JsonTextError, decode, decode_without_recursion
 from . import CORPUS
 
 
-def plain(text):
-    return int(text)
-
-
-def refuse_overflow(text):
-    value = float(text)
-    if value in (float("inf"), float("-inf")):
-        raise JsonTextError("beyond a double")
-    return value
-
-
 def refuse_constant(name):
     raise ValueError(name)
 
 
 def read(data):
-    return decode(data, plain, refuse_overflow)
+    return decode(data)
 
 
 # Texts and what json.loads makes of them: the same value, or an error.
@@ -82,10 +71,23 @@ class DecodeTest(unittest.TestCase):
         self.assertEqual(read(b'["\\\\ud800"]'), ["\\ud800"])
 
     def test_no_nan_or_infinity(self):
-        for text in (b"NaN", b"[Infinity]", b"[-Infinity]", b"[1e400]"):
+        for text in (b"NaN", b"[Infinity]", b"[-Infinity]"):
             with self.subTest(text=text):
                 with self.assertRaises(JsonTextError):
                     read(text)
+
+    def test_numbers_beyond_a_double_anywhere(self):
+        for text in (b"[1e400]", b'{"a": [0, {"b": -1.8e308}]}',
+                     b"[1.7976931348623159e308]", b"[1" + b"0" * 400 + b"]",
+                     b"[-1" + b"0" * 310 + b"]", b"[1" + b"0" * 250 + b"e99]",
+                     b"[" + b"1" * 5000 + b"]"):
+            with self.subTest(text=text[:30]):
+                with self.assertRaises(JsonTextError):
+                    read(text)
+        # Below a double's largest, however long; e-400 is 0.
+        self.assertEqual(read(b"[1" + b"0" * 300 + b"]"), [10 ** 300])
+        self.assertEqual(read(b"[1.7976931348623157e308, 1e-400]"),
+                         [1.7976931348623157e308, 0.0])
 
     def test_any_depth(self):
         deep = b"[" * 100000 + b"]" * 100000
