@@ -80,6 +80,14 @@ FileError conversionError(UINT codePage, DWORD code) {
 
 }  // namespace
 
+FileError systemError(int code) {
+#if defined(_WIN32)
+    return windowsError(static_cast<DWORD>(code));
+#else
+    return errnoError(code);
+#endif
+}
+
 #if defined(_WIN32)
 
 // MinGW's operator/ keeps the left side's drive in front of a network path,
@@ -261,7 +269,7 @@ int systemStatus(const std::filesystem::path& path, PathKind& kind) {
     if (::stat(path.c_str(), &info) != 0) {
         return errno;
     }
-    kind = S_ISREG(info.st_mode)   ? PathKind::file
+    kind = S_ISREG(info.st_mode) ? PathKind::file
            : S_ISDIR(info.st_mode) ? PathKind::folder
                                    : PathKind::device;
     return 0;

@@ -19,6 +19,10 @@ struct FileError {
     std::string reason;  // the system's text for it
 };
 
+// A system error code in the system's words: a Windows error code on
+// Windows, an errno value elsewhere.
+FileError systemError(int code);
+
 template <typename T>
 struct FileResult {
     T value{};

@@ -22,6 +22,9 @@ void flycue::onDraw(CanvasWrapper) {
     float replayTime = replay.GetReplayTimeElapsed();
     float secondsElapsed = replay.GetSecondsElapsed();
     advance(replayTime, secondsElapsed);
+    if (capture.phase == CaptureSession::Phase::running) {
+        sampleCapture(replay, replayTime);
+    }
     if (!activated) {
         return;  // the clock runs during every replay, the camera only when activated
     }

@@ -25,6 +25,9 @@ constexpr CommandEntry commandTable[] = {
     {"flycue_start_time", "set start time", &flycue::handleStartTime},
     {"flycue_show", "show plugin/camera information", &flycue::handleShow},
     {"flycue_load", "load blender camera data from a file", &flycue::handleLoad},
+    {"flycue_capture_start", "capture the replay's ball and cars into a file",
+     &flycue::handleCaptureStart},
+    {"flycue_capture_stop", "stop capturing and write the file", &flycue::handleCaptureStop},
 };
 
 }  // namespace

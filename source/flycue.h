@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "CameraFrame.h"
+#include "CaptureSession.h"
 #include "PlacementRules.h"
 #include "ReplayClock.h"
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/wrappers/canvaswrapper.h"
 #include "bakkesmod/wrappers/wrapperstructs.h"
+
+class ReplayServerWrapper;
 
 // The plug-in object: the one place where the plug-in's state lives. The host
 // runs its callbacks one at a time, so the fields need no locks. Its replay
@@ -30,10 +33,17 @@ public:
     void handleStartTime(std::vector<std::string> words);
     void handleShow(std::vector<std::string> words);
     void handleLoad(std::vector<std::string> words);
+    void handleCaptureStart(std::vector<std::string> words);
+    void handleCaptureStop(std::vector<std::string> words);
+
+    // The drawable's part of a running capture: a sample when the replay
+    // time is a new one.
+    void sampleCapture(ReplayServerWrapper& replay, float replayTime);
 
     bool activated = false;
     float startTime = defaultStartTime;  // replay time at which the animation's time 0 falls
     std::vector<CameraFrame> frames;
     float animationScale = defaultAnimationScale;
     Rotator animationRotation = defaultAnimationRotation();
+    CaptureSession capture;
 };

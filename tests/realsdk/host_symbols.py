@@ -6,8 +6,9 @@ names here, the module's from the declarations (return_types.py)."""
 import re
 import subprocess
 
-# A call into one of the host's wrapper classes (their names all end in "Wrapper").
-WRAPPER_MEMBER = re.compile(r"^[A-Za-z_]\w*Wrapper::")
+# A call into one of the host's wrapper classes (their names all end in "Wrapper"), a class
+# template's among them (ArrayWrapper<CarWrapper>).
+WRAPPER_MEMBER = re.compile(r"^[A-Za-z_]\w*Wrapper(<[^()]*?>)?::")
 
 
 def normalise(signature):
@@ -19,6 +20,8 @@ def normalise(signature):
     text = re.sub(r"\b__cxx11::", "", text)
     text = re.sub(r"\[abi:\w+\]", "", text)
     text = text.replace(" ", "")
+    # MSVC names a class template's constructor and destructor with its arguments again.
+    text = re.sub(r"^(\w+)(<[^()]*?>)::(~?)\1\2\(", r"\1\2::\3\1(", text)
     return text.replace("(void)", "()")
 
 

@@ -58,7 +58,9 @@ def parse_member(demangled):
             if depth == 0:
                 break
     name = re.sub(r"\[abi:\w+\]", "", rest[:open_at])
-    if name in (klass, "~" + klass):
+    # A class template's constructor is named without its arguments.
+    base = klass.partition("<")[0]
+    if name in (base, "~" + base):
         return None
     return klass, name, split_parameters(rest[open_at + 1 : -1]), const
 

@@ -107,6 +107,15 @@ class NameComparisonTest(unittest.TestCase):
         ("ObjectWrapper::ObjectWrapper(unsigned long long)",
          "public: __cdecl ObjectWrapper::ObjectWrapper(unsigned __int64)", True,
          "MSVC's 64-bit integer name"),
+        ("ArrayWrapper<CarWrapper>::Count()",
+         "public: int __cdecl ArrayWrapper<class CarWrapper>::Count(void)", True,
+         "a member of a class template's instance"),
+        ("ArrayWrapper<CarWrapper>::~ArrayWrapper()",
+         "public: __cdecl ArrayWrapper<class CarWrapper>::~ArrayWrapper<class CarWrapper>(void)",
+         True, "its destructor, which MSVC names with the arguments again"),
+        ("ArrayWrapper<CarWrapper>::Count()",
+         "public: int __cdecl ArrayWrapper<class BallWrapper>::Count(void)", False,
+         "another instance is another function"),
     ]
 
     def test_gcc_and_msvc_names_compare(self):
@@ -139,6 +148,7 @@ class NameComparisonTest(unittest.TestCase):
     def test_only_member_functions_of_wrapper_classes_count(self):
         self.assertIsNone(host_symbols.msvc_member("const Foo::`vftable'"))
         self.assertTrue(host_symbols.WRAPPER_MEMBER.match("ServerWrapper::GetSecondsElapsed()"))
+        self.assertTrue(host_symbols.WRAPPER_MEMBER.match("ArrayWrapper<CarWrapper>::Get(int)"))
         self.assertFalse(host_symbols.WRAPPER_MEMBER.match(
             "BakkesMod::Plugin::BakkesModPlugin::onLoad()"))
         self.assertFalse(host_symbols.WRAPPER_MEMBER.match(
@@ -161,6 +171,9 @@ class ReturnTypesTest(unittest.TestCase):
          "an operator whose name holds brackets"),
         ("CanvasWrapper::CanvasWrapper(CanvasWrapper const&)", None, "a constructor"),
         ("CameraWrapper::~CameraWrapper()", None, "a destructor"),
+        ("ArrayWrapper<CarWrapper>::Get(int)", ("ArrayWrapper<CarWrapper>", "Get", ["int"], False),
+         "a member of a class template's instance"),
+        ("ArrayWrapper<CarWrapper>::~ArrayWrapper()", None, "its destructor"),
     ]
 
     def test_members_are_read_from_gcc_names(self):

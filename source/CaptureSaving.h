@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "CaptureFile.h"
+#include "CaptureRecording.h"
+
+// Where a capture goes and how it gets there, each step named by the failure
+// that can end it there.
+enum class CaptureStep {
+    convertName,   // the typed name is not valid text in the code page of the file functions
+    queryStatus,   // asking for the entry's status failed, other than with "not found"
+    refuseDevice,  // the name leads to a device, a pipe or a socket
+    refuseFolder,  // the name leads to a folder
+    create,        // the file cannot be made beside it: no folder, no access
+    write,         // writing it failed part-way: a full disk
+    replace,       // it could not take the earlier file's place
+};
+
+struct CaptureError {
+    CaptureStep step = CaptureStep::create;
+    std::filesystem::path path;  // the file's path; empty for convertName
+    std::string detail;          // the system's reason
+};
+
+struct CaptureTarget {
+    std::filesystem::path path;
+    std::optional<CaptureError> error;
+};
+
+// The file a capture of that name goes to: the name in the "flycue" folder
+// of the data folder, the folder flycue_load reads first, joined by the same
+// rule (an absolute name stands for itself). A device, a pipe, a socket or a
+// folder there is refused, before anything is opened.
+CaptureTarget captureTarget(const std::filesystem::path& dataFolder, std::string_view name);
+
+// Makes and removes the temporary file beside the target, so that a folder
+// that is missing or cannot be written to is found when a capture starts,
+// not when it ends. The target itself is not touched.
+std::optional<CaptureError> probeCaptureTarget(const std::filesystem::path& target);
+
+// Writes the capture file over the target, whole or not at all: the target
+// is checked again, then written as filelayer::ReplacingFile writes.
+// Throws only std::bad_alloc.
+std::optional<CaptureError> saveCapture(const std::filesystem::path& target,
+                                        const ReplayIdentity& replay,
+                                        const CaptureRecording& recording);
+
+// The console lines of a capture. Texts from the console or the system show
+// their control characters escaped, as every error line does.
+std::string captureErrorLine(const CaptureError& error);
+std::string captureStartedLine(const std::filesystem::path& target);
+std::string capturedLine(const CaptureRecording& recording, const std::filesystem::path& target);
+std::string captureFullLine(const CaptureRecording& recording);
+// For memory that ran out while sampling or writing; made before, so that
+// giving it needs no memory.
+std::string captureOutOfMemoryLine(const std::filesystem::path& target);
