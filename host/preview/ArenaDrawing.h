@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ArenaModel.h"
-#include "PlotView.h"
+#include "PlotPanel.h"
 #include "SvgWriter.h"
 
 constexpr const char* blueGoalColour = "#1e88e5";

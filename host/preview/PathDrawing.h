@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PathSamples.h"
-#include "PlotView.h"
+#include "PlotPanel.h"
 #include "SvgWriter.h"
 
 constexpr const char* pathColour = "#c2185b";

@@ -5,7 +5,7 @@
 
 #include "ArenaDrawing.h"
 #include "PathDrawing.h"
-#include "PlotView.h"
+#include "PlotPanel.h"
 #include "SvgWriter.h"
 
 namespace {

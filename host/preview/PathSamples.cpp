@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-#include "PlotView.h"
+#include "PlotPanel.h"
 
 namespace {
 
