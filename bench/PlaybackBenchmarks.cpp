@@ -66,7 +66,7 @@ void BM_TimeScan(benchmark::State& state) {
 BENCHMARK(BM_TimeScan)->Arg(600)->Arg(36000);
 
 const CameraFrame poseKey = orbitKeys(601)[600];
-const Rotator poseRotation{1200, -16000, 300};
+const posemath::Rotator poseRotation{1200, -16000, 300};
 
 void BM_KeyToCameraPose(benchmark::State& state) {
     CameraFrame key = poseKey;

@@ -23,7 +23,7 @@ void flycue::handleScale(std::vector<std::string> words) {
 }
 
 void flycue::handleRotation(std::vector<std::string> words) {
-    std::optional<Rotator> rotation = rotationFromWords(words);
+    std::optional<posemath::Rotator> rotation = rotationFromWords(words);
     if (!rotation) {
         logLine("Usage: flycue_rotation <pitch> <yaw> <roll>");
         return;

@@ -8,7 +8,7 @@
 #include "ReplayClock.h"
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/wrappers/canvaswrapper.h"
-#include "bakkesmod/wrappers/wrapperstructs.h"
+#include "math/PoseValues.h"
 
 // The plug-in object: the one place where the plug-in's state lives. The host
 // runs its callbacks one at a time, so the fields need no locks. Its replay
@@ -34,5 +34,5 @@ public:
     float startTime = defaultStartTime;  // replay time at which the animation's time 0 falls
     std::vector<CameraFrame> frames;
     float animationScale = defaultAnimationScale;
-    Rotator animationRotation = defaultAnimationRotation();
+    posemath::Rotator animationRotation = defaultAnimationRotation();
 };

@@ -20,7 +20,7 @@ hostsim::CameraState pose(Vector location, Rotator rotation, float fov) {
     return camera;
 }
 
-void expectNear(const ArenaPoint& got, const Vector& want, double tolerance) {
+void expectNear(const ArenaPoint& got, const posemath::Vector& want, double tolerance) {
     EXPECT_NEAR(got.x, want.X, tolerance);
     EXPECT_NEAR(got.y, want.Y, tolerance);
     EXPECT_NEAR(got.z, want.Z, tolerance);
@@ -44,10 +44,10 @@ TEST(CameraViewTest, AxesAreThoseThePluginsRotatorMeans) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
         CameraView view(pose(Vector(0.0f, 0.0f, 0.0f), c.rotation, 90.0f), 16.0 / 9.0);
-        posemath::Quat q = rotatorToQuat(c.rotation);
-        expectNear(view.forward(), rotateVector(Vector(1.0f, 0.0f, 0.0f), q), 2e-6);
-        expectNear(view.right(), rotateVector(Vector(0.0f, 1.0f, 0.0f), q), 2e-6);
-        expectNear(view.up(), rotateVector(Vector(0.0f, 0.0f, 1.0f), q), 2e-6);
+        posemath::Quat q = rotatorToQuat({c.rotation.Pitch, c.rotation.Yaw, c.rotation.Roll});
+        expectNear(view.forward(), rotateVector({1.0f, 0.0f, 0.0f}, q), 2e-6);
+        expectNear(view.right(), rotateVector({0.0f, 1.0f, 0.0f}, q), 2e-6);
+        expectNear(view.up(), rotateVector({0.0f, 0.0f, 1.0f}, q), 2e-6);
     }
 }
 

@@ -272,7 +272,7 @@ TEST(HostProgramTest, ModuleForAnotherInterfaceIsRefused) {
 }
 
 TEST(HostProgramTest, CameraSetPosesTheCameraThatFlycueShowReports) {
-    Rotator rotation{100, -200, 70000};
+    posemath::Rotator rotation{100, -200, 70000};
     Quat q = rotatorToQuat(rotation);
     const std::string camera =
         "Camera FOV: 45.5\n"

@@ -6,6 +6,7 @@
 
 #include "ConsoleFormat.h"
 #include "LoadPipeline.h"
+#include "PoseText.h"
 
 DispatchedSettings::DispatchedSettings(std::filesystem::path dataFolder)
     : dataFolder_(std::move(dataFolder)) {}
@@ -36,8 +37,5 @@ void DispatchedSettings::dispatch(const std::vector<std::string>& words, float a
 }
 
 PathLegend DispatchedSettings::legend() const {
-    return {file_, consoleFloat(scale_),
-            "Pitch=" + std::to_string(rotation_.Pitch) + ", Yaw=" + std::to_string(rotation_.Yaw) +
-                ", Roll=" + std::to_string(rotation_.Roll),
-            consoleFloat(startTime_)};
+    return {file_, consoleFloat(scale_), rotationText(rotation_), consoleFloat(startTime_)};
 }

@@ -27,6 +27,6 @@ private:
     std::filesystem::path dataFolder_;
     std::string file_;
     float scale_ = defaultAnimationScale;
-    Rotator rotation_ = defaultAnimationRotation();
+    posemath::Rotator rotation_ = defaultAnimationRotation();
     float startTime_ = defaultStartTime;
 };
