@@ -16,7 +16,8 @@ public:
     explicit DispatchedSettings(std::filesystem::path dataFolder);
 
     // Before a registered command runs; animationTime is the plug-in's clock
-    // at that moment.
+    // at that moment. Only the commands the table marks as changing a
+    // setting change one.
     void dispatch(const std::vector<std::string>& words, float animationTime);
 
     // The values as the plug-in presents them; the file is empty until one loaded.
@@ -24,6 +25,8 @@ public:
     float startTime() const { return startTime_; }
 
 private:
+    void load(const std::vector<std::string>& words);
+
     std::filesystem::path dataFolder_;
     std::string file_;
     float scale_ = defaultAnimationScale;

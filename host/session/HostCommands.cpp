@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "CommandTable.h"
 #include "RequestLimits.h"
 #include "StrictNumber.h"
 
@@ -66,8 +67,8 @@ bool HostCommands::number(const std::vector<std::string>& words, std::size_t ind
 }
 
 void HostCommands::help(const std::vector<std::string>&) {
-    // The host's commands with their arguments; the module's registrations
-    // carry a description only.
+    // Every command with its arguments: the host's from its own table, the
+    // module's registrations (a name and a description) from the plug-in's.
     std::vector<std::pair<std::string, std::string>> host;
     for (const Command& command : commands) {
         std::string usage = command.name;
@@ -80,16 +81,22 @@ void HostCommands::help(const std::vector<std::string>&) {
     for (const auto& [usage, description] : host) {
         width = std::max(width, usage.size());
     }
+    std::vector<std::pair<std::string, std::string>> plugin;
     for (const hostsim::Command& command : game_.commands()) {
-        width = std::max(width, command.name.size());
+        const PluginCommand* known = findPluginCommand(command.name);
+        plugin.emplace_back(known != nullptr ? std::string(known->usage) : command.name,
+                            command.description);
+    }
+    for (const auto& [usage, description] : plugin) {
+        width = std::max(width, usage.size());
     }
     err_ << "host commands (the simulated game):\n";
     for (const auto& [usage, description] : host) {
         err_ << fmt::format("  {:<{}}  {}\n", usage, width, description);
     }
     err_ << "plug-in commands:\n";
-    for (const hostsim::Command& command : game_.commands()) {
-        err_ << fmt::format("  {:<{}}  {}\n", command.name, width, command.description);
+    for (const auto& [usage, description] : plugin) {
+        err_ << fmt::format("  {:<{}}  {}\n", usage, width, description);
     }
 }
 
