@@ -354,7 +354,7 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     EXPECT_EQ(out.str(), "") << "standard output is the plug-in's alone";
 
     // Every name the console completes, the module's seven included, with
-    // its description and, for the host's own, its arguments.
+    // its description and its arguments.
     std::vector<std::pair<std::string, std::string>> commands = session.commandList();
     ASSERT_EQ(commands.size(), 16u);
     for (const char* name :
@@ -381,6 +381,11 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     }
     EXPECT_NE(err.str().find("  replay_play SECONDS  "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("  camera_set X Y Z PITCH YAW ROLL FOV  "), std::string::npos);
+    // The plug-in's with the usage lines its table gives; the longest sets the column.
+    EXPECT_NE(err.str().find("\n  flycue_rotation <pitch> <yaw> <roll>  set animation rotation\n"),
+              std::string::npos);
+    EXPECT_NE(err.str().find("\n  flycue_start_time [<start time>]      set start time\n"),
+              std::string::npos);
     session.finish();
 }
 
