@@ -5,7 +5,7 @@
 #include "RequestLimits.h"
 #include "StrictNumber.h"
 
-const char* const hostUsage =
+const std::string hostUsage = fmt::format(
     "usage: flycue-host [options] [SCRIPT | -]\n"
     "\n"
     "Loads the flycue module into a simulated game and runs console lines:\n"
@@ -17,21 +17,27 @@ const char* const hostUsage =
     "  -e LINE            run LINE (repeatable, in order)\n"
     "  --module PATH      the plug-in module to load (default: flycue beside this program)\n"
     "  --data-dir DIR     the host's data folder (default: ./data)\n"
-    "  --render-fps N     frames rendered per second of playback (default: 60)\n"
-    "  --replay-hz N      the replay's own tick rate (default: 30)\n"
+    "  --render-fps N     frames rendered per second of playback (default: {renderFps})\n"
+    "  --replay-hz N      the replay's own tick rate (default: {replayHz})\n"
     "  --trace FILE       write a CSV row per rendered frame\n"
     "  --plot FILE.svg    draw the camera path the plug-in set\n"
     "  --view FILE.svg    draw what the game camera saw where the plug-in set it: a\n"
     "                     contact sheet of the standard arena in its perspective\n"
-    "  --view-every S     seconds of animation time between two tiles (default: 1)\n"
+    "  --view-every S     seconds of animation time between two tiles (default: {every})\n"
     "  --view-video FILE.mp4  draw every rendered frame so, encoded by ffmpeg\n"
     "  --view-points FILE.csv  where the view puts each arena vertex, per frame set\n"
-    "  --aspect W:H       the game window's shape for the views (default: 16:9)\n"
+    "  --aspect W:H       the game window's shape for the views (default: "
+    "{aspectWidth}:{aspectHeight})\n"
     "  --help             show this text\n"
     "  --                 end of options: the next word is the script\n"
     "\n"
-    "One replay_play plays at most a day (86400 s) and one render draws at most\n"
-    "86400000 frames; --render-fps and --replay-hz go up to 1000.\n";
+    "One replay_play plays at most a day ({maxPlaySeconds} s) and one render draws at most\n"
+    "{maxFrames} frames; --render-fps and --replay-hz go up to {maxRate}.\n",
+    fmt::arg("renderFps", defaultRenderFps), fmt::arg("replayHz", defaultReplayHz),
+    fmt::arg("every", ViewOptions{}.every), fmt::arg("aspectWidth", ViewOptions{}.aspectWidth),
+    fmt::arg("aspectHeight", ViewOptions{}.aspectHeight),
+    fmt::arg("maxPlaySeconds", requestLimits::maxPlaySeconds),
+    fmt::arg("maxFrames", requestLimits::maxFrames), fmt::arg("maxRate", requestLimits::maxRate));
 
 namespace {
 

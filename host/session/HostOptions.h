@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameRates.h"
 #include "ViewOptions.h"
 
 struct HostOptions {
@@ -11,8 +12,8 @@ struct HostOptions {
     std::string dataDir = "./data";
     std::vector<std::string> lines;     // from -e, in order
     std::optional<std::string> script;  // "-" for standard input
-    double renderFps = 60.0;
-    double replayHz = 30.0;
+    double renderFps = defaultRenderFps;
+    double replayHz = defaultReplayHz;
     std::string tracePath;
     std::string plotPath;
     ViewOptions view;
@@ -24,4 +25,5 @@ struct HostOptions {
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
                                             std::string& error);
 
-extern const char* const hostUsage;
+// What --help prints, and bad usage after its message.
+extern const std::string hostUsage;

@@ -5,6 +5,12 @@
 
 #include "ArenaModel.h"
 #include "ConsoleLine.h"
+#include "GameRates.h"
+
+// The simulated game's own rates, which the tests run at, are the ones the
+// host program defaults to.
+static_assert(hostsim::ClockRates{}.renderFps == defaultRenderFps &&
+              hostsim::ClockRates{}.replayHz == defaultReplayHz);
 
 HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ostream& err)
     : options_(options),
