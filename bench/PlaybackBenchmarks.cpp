@@ -72,7 +72,7 @@ void BM_KeyToCameraPose(benchmark::State& state) {
     CameraFrame key = poseKey;
     for (auto _ : state) {
         benchmark::DoNotOptimize(key);
-        CameraPose pose = keyToCameraPose(key, 100.0f, poseRotation);
+        CameraPose pose = keyToCameraPose(key, defaultAnimationScale, poseRotation);
         benchmark::DoNotOptimize(pose);
     }
 }

@@ -46,7 +46,7 @@ constexpr BakkesMod::Plugin::PluginInfo record = {
     BAKKESMOD_PLUGIN_API_VERSION,  // apiBuildVersion
     __FILE__,                      // fileName
     FLYCUE_PROJECT_NAME,           // className
-    "Tessivane",                   // pluginName
+    pluginTitle,                   // pluginName
     FLYCUE_VERSION_TEXT,           // pluginVersion
     PLUGINTYPE_REPLAY,             // pluginType
     &getPlugin,                    // initializeFunc
