@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CameraProblems.h"
 #include "CameraView.h"
 #include "math/PoseMath.h"
 
@@ -180,25 +181,23 @@ TEST(CameraViewTest, PosesThatCannotBeDrawnAreNamed) {
         const char* note;
         Vector location;
         float fov;
-        CameraView::Problem problem;
+        CameraProblem problem;
     };
     const Case cases[] = {
-        {"an ordinary pose", Vector(1.0f, 2.0f, 3.0f), 90.0f, CameraView::Problem::none},
-        {"a nearly flat field of view still draws", Vector(0.0f), 179.9f,
-         CameraView::Problem::none},
+        {"an ordinary pose", Vector(1.0f, 2.0f, 3.0f), 90.0f, CameraProblem::none},
+        {"a nearly flat field of view still draws", Vector(0.0f), 179.9f, CameraProblem::none},
         {"a NaN location (a NaN scale)", Vector(nan, 0.0f, 0.0f), 90.0f,
-         CameraView::Problem::locationNotFinite},
-        {"an infinite location", Vector(0.0f, 0.0f, -inf), 90.0f,
-         CameraView::Problem::locationNotFinite},
-        {"no field of view", Vector(0.0f), 0.0f, CameraView::Problem::fovNotDrawable},
-        {"a negative field of view", Vector(0.0f), -30.0f, CameraView::Problem::fovNotDrawable},
+         CameraProblem::locationNotFinite},
+        {"an infinite location", Vector(0.0f, 0.0f, -inf), 90.0f, CameraProblem::locationNotFinite},
+        {"no field of view", Vector(0.0f), 0.0f, CameraProblem::fovNotDrawable},
+        {"a negative field of view", Vector(0.0f), -30.0f, CameraProblem::fovNotDrawable},
         {"half a turn across has no perspective", Vector(0.0f), 180.0f,
-         CameraView::Problem::fovNotDrawable},
-        {"a NaN field of view", Vector(0.0f), nan, CameraView::Problem::fovNotDrawable},
+         CameraProblem::fovNotDrawable},
+        {"a NaN field of view", Vector(0.0f), nan, CameraProblem::fovNotDrawable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
-        EXPECT_EQ(CameraView::check(pose(c.location, Rotator(0, 0, 0), c.fov)), c.problem);
+        EXPECT_EQ(cameraProblem(pose(c.location, Rotator(0, 0, 0), c.fov)), c.problem);
     }
 }
 

@@ -106,9 +106,9 @@ TEST(CommandTableTest, DispatchedSettingsChangeOnExactlyTheCommandsMarkedSo) {
     for (const PluginCommand& command : pluginCommands) {
         SCOPED_TRACE(command.name);
         DispatchedSettings settings(data.path());
-        PathLegend before = settings.legend();
+        PictureLegend before = settings.legend();
         settings.dispatch(acceptedLine(command), 7.0f);
-        PathLegend after = settings.legend();
+        PictureLegend after = settings.legend();
         bool changed = after.file != before.file || after.scale != before.scale ||
                        after.rotation != before.rotation || after.startTime != before.startTime;
         EXPECT_EQ(changed, command.changesSettings);

@@ -9,6 +9,10 @@ std::string svgNumber(double value, int decimals) {
     return buffer;
 }
 
+std::string secondsText(float value) {
+    return std::isfinite(value) ? svgNumber(value, 2) + " s" : "not a number";
+}
+
 namespace {
 
 // The length of the UTF-8 sequence a lead byte starts, 0 for no lead byte.

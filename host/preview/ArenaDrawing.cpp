@@ -9,11 +9,11 @@
 
 namespace {
 
-std::string polygon(const PlotView& view, const std::vector<std::pair<double, double>>& points,
+std::string polygon(const PlotPanel& panel, const std::vector<std::pair<double, double>>& points,
                     const std::string& style) {
     std::string list;
     for (const auto& [h, v] : points) {
-        list += (list.empty() ? "" : " ") + view.point(h, v);
+        list += (list.empty() ? "" : " ") + panel.point(h, v);
     }
     return "<polygon points=\"" + list + "\" " + style + "/>";
 }
@@ -24,9 +24,9 @@ std::string goalStyle(const char* colour) {
 }
 
 // The goal line: a thick stroke across the goal's mouth.
-std::string goalLine(const PlotView& view, double h, double v1, double v2, const char* colour) {
-    return "<line x1=\"" + svgNumber(view.px(h)) + "\" y1=\"" + svgNumber(view.py(v1)) +
-           "\" x2=\"" + svgNumber(view.px(h)) + "\" y2=\"" + svgNumber(view.py(v2)) +
+std::string goalLine(const PlotPanel& panel, double h, double v1, double v2, const char* colour) {
+    return "<line x1=\"" + svgNumber(panel.px(h)) + "\" y1=\"" + svgNumber(panel.py(v1)) +
+           "\" x2=\"" + svgNumber(panel.px(h)) + "\" y2=\"" + svgNumber(panel.py(v2)) +
            "\" stroke=\"" + colour + "\" stroke-width=\"4\"/>";
 }
 
@@ -93,7 +93,7 @@ ArenaBounds arenaBounds(const ArenaModel& arena) {
     return empty(bounds) ? ArenaBounds{{0, 0, 0}, {0, 0, 0}} : bounds;
 }
 
-void drawTopArena(SvgWriter& svg, const PlotView& view, const ArenaModel& arena) {
+void drawTopArena(SvgWriter& svg, const PlotPanel& panel, const ArenaModel& arena) {
     // The floor: the field's lines seen from above, as the walls stand on them.
     for (const ArenaLine& line : arena.lines) {
         if (line.style == ArenaStyle::field) {
@@ -101,13 +101,13 @@ void drawTopArena(SvgWriter& svg, const PlotView& view, const ArenaModel& arena)
             for (std::size_t index : line.vertices) {
                 points.emplace_back(arena.vertices[index].y, arena.vertices[index].x);
             }
-            svg.line(polygon(view, points, fieldStyle));
+            svg.line(polygon(panel, points, fieldStyle));
         }
     }
     std::string markings;
     for (const ArenaSegment& s : arena.segments()) {
         if (s.style == ArenaStyle::marking) {
-            markings += "M" + view.point(s.a.y, s.a.x) + "L" + view.point(s.b.y, s.b.x);
+            markings += "M" + panel.point(s.a.y, s.a.x) + "L" + panel.point(s.b.y, s.b.x);
         }
     }
     if (!markings.empty()) {
@@ -116,22 +116,22 @@ void drawTopArena(SvgWriter& svg, const PlotView& view, const ArenaModel& arena)
                  "stroke-dasharray=\"6 4\"/>");
     }
     for (const Goal& goal : goals(arena)) {
-        svg.line(polygon(view,
+        svg.line(polygon(panel,
                          {{goal.mouth, goal.box.high.x},
                           {goal.back, goal.box.high.x},
                           {goal.back, goal.box.low.x},
                           {goal.mouth, goal.box.low.x}},
                          goalStyle(goal.colour)));
-        svg.line(goalLine(view, goal.mouth, goal.box.high.x, goal.box.low.x, goal.colour));
+        svg.line(goalLine(panel, goal.mouth, goal.box.high.x, goal.box.low.x, goal.colour));
     }
 }
 
-void drawSideArena(SvgWriter& svg, const PlotView& view, const ArenaModel& arena) {
+void drawSideArena(SvgWriter& svg, const PlotPanel& panel, const ArenaModel& arena) {
     ArenaBounds field = boundsOf(arena, ArenaStyle::field);
     ArenaBounds ceiling = boundsOf(arena, ArenaStyle::ceiling);
     if (!empty(field)) {
         double top = empty(ceiling) ? field.high.z : ceiling.high.z;
-        svg.line(polygon(view,
+        svg.line(polygon(panel,
                          {{field.low.y, field.low.z},
                           {field.high.y, field.low.z},
                           {field.high.y, top},
@@ -139,12 +139,12 @@ void drawSideArena(SvgWriter& svg, const PlotView& view, const ArenaModel& arena
                          fieldStyle));
     }
     for (const Goal& goal : goals(arena)) {
-        svg.line(polygon(view,
+        svg.line(polygon(panel,
                          {{goal.mouth, goal.box.low.z},
                           {goal.back, goal.box.low.z},
                           {goal.back, goal.box.high.z},
                           {goal.mouth, goal.box.high.z}},
                          goalStyle(goal.colour)));
-        svg.line(goalLine(view, goal.mouth, goal.box.low.z, goal.box.high.z, goal.colour));
+        svg.line(goalLine(panel, goal.mouth, goal.box.low.z, goal.box.high.z, goal.colour));
     }
 }

@@ -15,6 +15,6 @@ ArenaBounds arenaBounds(const ArenaModel& arena);
 
 // The floor with its cut corners, the centre markings and the goals, from
 // above (h along the field, v across it).
-void drawTopArena(SvgWriter& svg, const PlotView& view, const ArenaModel& arena);
+void drawTopArena(SvgWriter& svg, const PlotPanel& panel, const ArenaModel& arena);
 // The field's length and height and the goals, from the side (h along, v up).
-void drawSideArena(SvgWriter& svg, const PlotView& view, const ArenaModel& arena);
+void drawSideArena(SvgWriter& svg, const PlotPanel& panel, const ArenaModel& arena);

@@ -10,28 +10,20 @@ namespace {
 constexpr double tickLength = 450.0;    // game units
 constexpr double maxShownTicks = 40.0;  // over the shot's whole time
 constexpr double ticksPerLabel = 4.0;   // at least, between two time labels
-constexpr double turnsToRadians = 2.0 * 3.14159265358979323846 / 65536.0;
-
-// The camera's view direction: its forward axis turned by pitch, then yaw.
-PathPoint viewDirection(const Rotator& rotation) {
-    double pitch = rotation.Pitch * turnsToRadians;
-    double yaw = rotation.Yaw * turnsToRadians;
-    return {std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), std::sin(pitch)};
-}
 
 struct Pixel {
     double x, y;
 };
 
-Pixel pixelOf(const PlotView& view, ViewAxes axes, const PathPoint& p) {
-    return {view.px(p.*axes.across), view.py(p.*axes.up)};
+Pixel pixelOf(const PlotPanel& panel, PanelAxes axes, const PathPoint& p) {
+    return {panel.px(p.*axes.across), panel.py(p.*axes.up)};
 }
 
-void drawLines(SvgWriter& svg, const PlotView& view, const PathSamples& samples, ViewAxes axes) {
+void drawLines(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes) {
     for (const std::vector<PathPoint>& run : samples.runs()) {
         std::string points;
         for (const PathPoint& p : run) {
-            points += (points.empty() ? "" : " ") + view.point(p.*axes.across, p.*axes.up);
+            points += (points.empty() ? "" : " ") + panel.point(p.*axes.across, p.*axes.up);
         }
         // Round caps: where a line was split, the two pieces join without a notch.
         svg.line("<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + pathColour +
@@ -51,7 +43,7 @@ std::string tickLabel(Pixel from, Pixel to, double seconds) {
            " s</text>\n";
 }
 
-void drawTicks(SvgWriter& svg, const PlotView& view, const PathSamples& samples, ViewAxes axes) {
+void drawTicks(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes) {
     double interval = shownTickInterval(samples);
     double labelInterval = nextTickInterval(interval);
     while (labelInterval < ticksPerLabel * interval) {
@@ -63,10 +55,10 @@ void drawTicks(SvgWriter& svg, const PlotView& view, const PathSamples& samples,
     bool first = true;
     for (const PathSamples::Tick& tick : samples.ticks(interval)) {
         const PathPoint& p = tick.sample.at;
-        PathPoint d = viewDirection(tick.sample.rotation);
+        GameDirection d = cameraAxes(tick.sample.rotation).forward;
         PathPoint q{p.x + tickLength * d.x, p.y + tickLength * d.y, p.z + tickLength * d.z};
-        Pixel from = pixelOf(view, axes, p);
-        Pixel to = pixelOf(view, axes, q);
+        Pixel from = pixelOf(panel, axes, p);
+        Pixel to = pixelOf(panel, axes, q);
         ticks += "<line x1=\"" + svgNumber(from.x) + "\" y1=\"" + svgNumber(from.y) + "\" x2=\"" +
                  svgNumber(to.x) + "\" y2=\"" + svgNumber(to.y) + "\"/>\n";
         bool nearEnd = std::fabs(samples.lastTime() - tick.sample.time) < 2.0 * interval;
@@ -85,11 +77,11 @@ void drawTicks(SvgWriter& svg, const PlotView& view, const PathSamples& samples,
 // Where an end's label goes: on the far side from the path, along the line
 // from a point some way into the path to the end, so that the label covers
 // neither the path nor, when a shot ends where it began, the other label.
-Pixel awayFromPath(const PlotView& view, ViewAxes axes, const PathPoint& end,
+Pixel awayFromPath(const PlotPanel& panel, PanelAxes axes, const PathPoint& end,
                    const std::vector<PathPoint>& inward, Pixel fallback) {
-    Pixel e = pixelOf(view, axes, end);
+    Pixel e = pixelOf(panel, axes, end);
     for (const PathPoint& p : inward) {
-        Pixel q = pixelOf(view, axes, p);
+        Pixel q = pixelOf(panel, axes, p);
         double dx = e.x - q.x, dy = e.y - q.y;
         double length = std::hypot(dx, dy);
         if (length >= 24.0) {
@@ -143,17 +135,17 @@ double shownTickInterval(const PathSamples& samples) {
     return interval;
 }
 
-void drawPath(SvgWriter& svg, const PlotView& view, const PathSamples& samples, ViewAxes axes) {
-    drawLines(svg, view, samples, axes);
-    drawTicks(svg, view, samples, axes);
+void drawPath(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes) {
+    drawLines(svg, panel, samples, axes);
+    drawTicks(svg, panel, samples, axes);
 }
 
-void drawEnds(SvgWriter& svg, const PlotView& view, const PathSamples& samples, ViewAxes axes) {
+void drawEnds(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes) {
     if (!samples.start() || !samples.end()) {
         return;
     }
-    Pixel s = pixelOf(view, axes, samples.start()->at);
-    Pixel e = pixelOf(view, axes, samples.end()->at);
+    Pixel s = pixelOf(panel, axes, samples.start()->at);
+    Pixel e = pixelOf(panel, axes, samples.end()->at);
     // The end is a hollow square, so that a start on the same spot shows inside it.
     for (auto [colour, width] : {std::pair{"white", "5"}, std::pair{endColour, "2.5"}}) {
         svg.line("<rect x=\"" + svgNumber(e.x - 7) + "\" y=\"" + svgNumber(e.y - 7) +
@@ -164,10 +156,10 @@ void drawEnds(SvgWriter& svg, const PlotView& view, const PathSamples& samples, 
              startColour + "\" stroke=\"white\" stroke-width=\"1.5\"/>");
     // A camera that stands still: start up and left, end down and right.
     EndLabel start = placeLabel(
-        s, awayFromPath(view, axes, samples.start()->at, samples.nearStart(), {-0.7, -0.7}),
+        s, awayFromPath(panel, axes, samples.start()->at, samples.nearStart(), {-0.7, -0.7}),
         "start " + svgNumber(samples.start()->time, 2) + " s");
     EndLabel end =
-        placeLabel(e, awayFromPath(view, axes, samples.end()->at, samples.nearEnd(), {0.7, 0.7}),
+        placeLabel(e, awayFromPath(panel, axes, samples.end()->at, samples.nearEnd(), {0.7, 0.7}),
                    "end " + svgNumber(samples.end()->time, 2) + " s");
     if (end.overlaps(start)) {
         // Stacked under (or over) the start label, clear of it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraAxes.h"
 #include "PathSamples.h"
 #include "PlotPanel.h"
 #include "SvgWriter.h"
@@ -10,7 +11,7 @@ constexpr const char* startColour = "#2e7d32";
 constexpr const char* endColour = "#c62828";
 
 // The two world axes a view shows of a camera location.
-struct ViewAxes {
+struct PanelAxes {
     double PathPoint::*across;
     double PathPoint::*up;
 };
@@ -20,7 +21,7 @@ struct ViewAxes {
 double shownTickInterval(const PathSamples& samples);
 
 // The path's lines, its view ticks and their time labels, in one view.
-void drawPath(SvgWriter& svg, const PlotView& view, const PathSamples& samples, ViewAxes axes);
+void drawPath(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes);
 
 // The start and end markers and their labels, which never cover each other.
-void drawEnds(SvgWriter& svg, const PlotView& view, const PathSamples& samples, ViewAxes axes);
+void drawEnds(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes);

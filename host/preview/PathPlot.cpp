@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ArenaDrawing.h"
+#include "CameraProblems.h"
 #include "PathDrawing.h"
 #include "PlotPanel.h"
 #include "SvgWriter.h"
@@ -13,10 +14,10 @@ namespace {
 // The page: its width, the room left of the views for the axis labels, the
 // header's height and the most each view may take.
 constexpr double pageWidth = 1000.0;
-constexpr double viewLeft = 78.0;
+constexpr double panelLeft = 78.0;
 constexpr double headerHeight = 132.0;
-constexpr double topViewHeight = 660.0;
-constexpr double sideViewHeight = 420.0;
+constexpr double topPanelHeight = 660.0;
+constexpr double sidePanelHeight = 420.0;
 constexpr double margin = 400.0;      // game units around the arena and the path
 constexpr double sideMargin = 250.0;  // above and below, in the side view
 
@@ -54,8 +55,8 @@ Extents extentsOf(const PathSamples& samples) {
 
 // One scale for both views, so that the side view lines up under the top view.
 double scaleOf(const Extents& e) {
-    return std::min({(pageWidth - viewLeft - 30.0) / e.y.size(), topViewHeight / e.x.size(),
-                     sideViewHeight / e.z.size()});
+    return std::min({(pageWidth - panelLeft - 30.0) / e.y.size(), topPanelHeight / e.x.size(),
+                     sidePanelHeight / e.z.size()});
 }
 
 // The size of a pixel in game units when the picture shows the arena alone:
@@ -75,59 +76,54 @@ double gridStep(double scale) {
     return 50000.0;
 }
 
-void drawGrid(SvgWriter& svg, const PlotView& view, double step) {
+void drawGrid(SvgWriter& svg, const PlotPanel& panel, double step) {
     svg.line("<g stroke=\"#e3e3e3\" stroke-width=\"1\">");
-    for (double h = std::ceil(view.h.low / step) * step; h <= view.h.high; h += step) {
-        svg.line("<line x1=\"" + svgNumber(view.px(h)) + "\" y1=\"" + svgNumber(view.top) +
-                 "\" x2=\"" + svgNumber(view.px(h)) + "\" y2=\"" +
-                 svgNumber(view.top + view.height()) + "\"/>");
+    for (double h = std::ceil(panel.h.low / step) * step; h <= panel.h.high; h += step) {
+        svg.line("<line x1=\"" + svgNumber(panel.px(h)) + "\" y1=\"" + svgNumber(panel.top) +
+                 "\" x2=\"" + svgNumber(panel.px(h)) + "\" y2=\"" +
+                 svgNumber(panel.top + panel.height()) + "\"/>");
     }
-    for (double v = std::ceil(view.v.low / step) * step; v <= view.v.high; v += step) {
-        svg.line("<line x1=\"" + svgNumber(view.left) + "\" y1=\"" + svgNumber(view.py(v)) +
-                 "\" x2=\"" + svgNumber(view.left + view.width()) + "\" y2=\"" +
-                 svgNumber(view.py(v)) + "\"/>");
+    for (double v = std::ceil(panel.v.low / step) * step; v <= panel.v.high; v += step) {
+        svg.line("<line x1=\"" + svgNumber(panel.left) + "\" y1=\"" + svgNumber(panel.py(v)) +
+                 "\" x2=\"" + svgNumber(panel.left + panel.width()) + "\" y2=\"" +
+                 svgNumber(panel.py(v)) + "\"/>");
     }
     svg.line("</g>");
     svg.line("<g font-size=\"11\" fill=\"#555\">");
-    for (double h = std::ceil(view.h.low / step) * step; h <= view.h.high; h += step) {
-        svg.text(view.px(h), view.top + view.height() + 15, svgNumber(h + 0.0, 0),
+    for (double h = std::ceil(panel.h.low / step) * step; h <= panel.h.high; h += step) {
+        svg.text(panel.px(h), panel.top + panel.height() + 15, svgNumber(h + 0.0, 0),
                  "text-anchor=\"middle\"");
     }
-    for (double v = std::ceil(view.v.low / step) * step; v <= view.v.high; v += step) {
-        svg.text(view.left - 6, view.py(v) + 4, svgNumber(v + 0.0, 0), "text-anchor=\"end\"");
+    for (double v = std::ceil(panel.v.low / step) * step; v <= panel.v.high; v += step) {
+        svg.text(panel.left - 6, panel.py(v) + 4, svgNumber(v + 0.0, 0), "text-anchor=\"end\"");
     }
     svg.line("</g>");
 }
 
 // A view's frame, grid, axis labels and title; the arena and the path go inside.
-void drawAxes(SvgWriter& svg, const PlotView& view, const std::string& title, const char* hName,
+void drawAxes(SvgWriter& svg, const PlotPanel& panel, const std::string& title, const char* hName,
               const char* vName, const std::string& clipId) {
-    std::string box = "x=\"" + svgNumber(view.left) + "\" y=\"" + svgNumber(view.top) +
-                      "\" width=\"" + svgNumber(view.width()) + "\" height=\"" +
-                      svgNumber(view.height()) + "\"";
+    std::string box = "x=\"" + svgNumber(panel.left) + "\" y=\"" + svgNumber(panel.top) +
+                      "\" width=\"" + svgNumber(panel.width()) + "\" height=\"" +
+                      svgNumber(panel.height()) + "\"";
     svg.line("<clipPath id=\"" + clipId + "\"><rect " + box + "/></clipPath>");
     svg.line("<rect " + box + " fill=\"#fafafa\" stroke=\"none\"/>");
-    drawGrid(svg, view, gridStep(view.scale));
-    svg.text(view.left + view.width(), view.top + view.height() + 32,
+    drawGrid(svg, panel, gridStep(panel.scale));
+    svg.text(panel.left + panel.width(), panel.top + panel.height() + 32,
              std::string(hName) + " (game units) \u2192",
              "text-anchor=\"end\" font-size=\"12\" fill=\"#333\"");
-    double middle = view.top + view.height() / 2;
-    svg.text(view.left - 50, middle, std::string(vName) + " \u2192",
+    double middle = panel.top + panel.height() / 2;
+    svg.text(panel.left - 50, middle, std::string(vName) + " \u2192",
              "text-anchor=\"middle\" font-size=\"12\" fill=\"#333\" transform=\"rotate(-90 " +
-                 svgNumber(view.left - 50) + " " + svgNumber(middle) + ")\"");
-    svg.text(view.left, view.top - 10, title,
+                 svgNumber(panel.left - 50) + " " + svgNumber(middle) + ")\"");
+    svg.text(panel.left, panel.top - 10, title,
              "font-size=\"14\" font-weight=\"bold\" fill=\"#222\"");
-}
-
-std::string orUnknown(const std::string& value) {
-    return value.empty() ? "unknown" : value;
 }
 
 // What the session showed, in one sentence or three.
 std::string shownText(const PathSamples& samples, std::uint64_t frames) {
     if (samples.count() == 0) {
-        return "The plug-in did not set the camera on any of the " + std::to_string(frames) +
-               " rendered frames.";
+        return noCameraSetText(frames);
     }
     std::string shown = "Camera set on " + std::to_string(samples.count()) + " of " +
                         std::to_string(frames) + " rendered frames, animation time " +
@@ -145,7 +141,7 @@ std::string shownText(const PathSamples& samples, std::uint64_t frames) {
 
 // The key to the drawing's marks, on one line.
 void drawKey(SvgWriter& svg, double tickInterval) {
-    const double left = viewLeft;
+    const double left = panelLeft;
     const double y = 116.0;
     auto at = [](double value) { return svgNumber(value); };
     svg.line("<g font-size=\"12\" fill=\"#333\">");
@@ -173,65 +169,59 @@ void drawKey(SvgWriter& svg, double tickInterval) {
     svg.line("</g>");
 }
 
-void drawHeader(SvgWriter& svg, const PathLegend& legend, const PathSamples& samples,
+void drawHeader(SvgWriter& svg, const PictureLegend& legend, const PathSamples& samples,
                 std::uint64_t frames) {
-    svg.text(viewLeft, 30, "Camera path set by flycue", "font-size=\"18\" font-weight=\"bold\"");
-    svg.labelled(viewLeft, 54, {{"file", orUnknown(legend.file)}});
-    svg.labelled(viewLeft, 73,
+    svg.text(panelLeft, 30, "Camera path set by flycue", titleStyle);
+    svg.labelled(panelLeft, 54, {{"file", orUnknown(legend.file)}});
+    svg.labelled(panelLeft, 73,
                  {{"scale", orUnknown(legend.scale)},
                   {"rotation", orUnknown(legend.rotation)},
-                  {"start time", legend.startTime.empty() ? orUnknown(legend.startTime)
-                                                          : legend.startTime + " s"}});
-    svg.text(viewLeft, 92, shownText(samples, frames), "font-size=\"13\" fill=\"#444\"");
+                  {"start time", startTimeText(legend)}});
+    svg.text(panelLeft, 92, shownText(samples, frames), noteStyle);
     drawKey(svg, shownTickInterval(samples));
 }
 
-void drawView(SvgWriter& svg, const PlotView& view, const PathSamples& samples, bool top) {
+void drawPanel(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, bool top) {
     const char* id = top ? "top-view" : "side-view";
     if (top) {
-        drawAxes(svg, view, "Top view, from above", "y", "x", id);
+        drawAxes(svg, panel, "Top view, from above", "y", "x", id);
     } else {
-        drawAxes(svg, view, "Side view, looking toward +x", "y", "z", id);
+        drawAxes(svg, panel, "Side view, looking toward +x", "y", "z", id);
     }
-    ViewAxes axes{&PathPoint::y, top ? &PathPoint::x : &PathPoint::z};
+    PanelAxes axes{&PathPoint::y, top ? &PathPoint::x : &PathPoint::z};
     svg.line(std::string("<g clip-path=\"url(#") + id + ")\">");
     if (top) {
-        drawTopArena(svg, view, previewArena());
+        drawTopArena(svg, panel, previewArena());
     } else {
-        drawSideArena(svg, view, previewArena());
+        drawSideArena(svg, panel, previewArena());
     }
-    drawPath(svg, view, samples, axes);
+    drawPath(svg, panel, samples, axes);
     svg.line("</g>");
-    drawEnds(svg, view, samples, axes);
+    drawEnds(svg, panel, samples, axes);
 }
 
 }  // namespace
 
 PathPlot::PathPlot() : samples_(finestPixel() / 4.0) {}
 
-void PathPlot::addFrame(const hostsim::FrameRecord& record, float startTime) {
+void PathPlot::addFrame(const hostsim::FrameRecord& record, float animationTime) {
     ++frames_;
-    // The plug-in's own clock, from the two values the host reported; it
-    // moves only in a replay, as the plug-in's does.
-    if (record.inReplay) {
-        clock_.advance(record.replayTime, record.secondsElapsed);
-    }
     if (record.cameraSet) {
-        samples_.add(clock_.animationTime - startTime, record.camera, !previousSet_);
+        samples_.add(animationTime, record.camera, !previousSet_);
     }
     previousSet_ = record.cameraSet;
 }
 
-std::string PathPlot::svg(const PathLegend& legend) const {
+std::string PathPlot::svg(const PictureLegend& legend) const {
     Extents extents = extentsOf(samples_);
     const double scale = scaleOf(extents);
-    PlotView top{viewLeft, headerHeight + 30.0, scale, extents.y, extents.x};
-    PlotView side{viewLeft, top.top + top.height() + 80.0, scale, extents.y, extents.z};
+    PlotPanel top{panelLeft, headerHeight + 30.0, scale, extents.y, extents.x};
+    PlotPanel side{panelLeft, top.top + top.height() + 80.0, scale, extents.y, extents.z};
 
     SvgWriter svg;
     svg.line("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
     drawHeader(svg, legend, samples_, frames_);
-    drawView(svg, top, samples_, true);
-    drawView(svg, side, samples_, false);
+    drawPanel(svg, top, samples_, true);
+    drawPanel(svg, side, samples_, false);
     return svg.document(pageWidth, side.top + side.height() + 48.0);
 }

@@ -19,9 +19,10 @@ struct PlotRange {
     double size() const { return high - low; }
 };
 
-// One view: world coordinates (h across the page, v up the page) to pixels,
-// with one scale for both directions so that shapes keep their proportions.
-struct PlotView {
+// One panel of the preview (the top or the side): world coordinates (h across
+// the page, v up the page) to pixels, with one scale for both directions so
+// that shapes keep their proportions.
+struct PlotPanel {
     double left, top, scale;
     PlotRange h, v;
     double px(double hValue) const { return left + (hValue - h.low) * scale; }

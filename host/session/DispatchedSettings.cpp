@@ -53,6 +53,6 @@ void DispatchedSettings::load(const std::vector<std::string>& words) {
     }
 }
 
-PathLegend DispatchedSettings::legend() const {
+PictureLegend DispatchedSettings::legend() const {
     return {file_, consoleFloat(scale_), rotationText(rotation_), consoleFloat(startTime_)};
 }

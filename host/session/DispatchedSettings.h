@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PathPlot.h"
+#include "PictureLegend.h"
 #include "PlacementRules.h"
 
 // The placement the plug-in is in, followed from the command lines the host
@@ -21,7 +21,7 @@ public:
     void dispatch(const std::vector<std::string>& words, float animationTime);
 
     // The values as the plug-in presents them; the file is empty until one loaded.
-    PathLegend legend() const;
+    PictureLegend legend() const;
     float startTime() const { return startTime_; }
 
 private:

@@ -59,10 +59,12 @@ bool HostSession::start() {
         if (!options_.tracePath.empty()) {
             trace_.write(record);
         }
+        clock_.addFrame(record);
+        float animationTime = clock_.animationTime() - settings_.startTime();
         if (!options_.plotPath.empty()) {
-            plot_.addFrame(record, settings_.startTime());
+            plot_.addFrame(record, animationTime);
         }
-        view_.addFrame(record, settings_.startTime());
+        view_.addFrame(record, animationTime);
     });
     return true;
 }
@@ -120,9 +122,7 @@ void HostSession::runLine(const std::string& line) {
     }
     if ((plotFile_.is_open() || options_.view.any()) &&
         game_.findCommand(words.front()) != nullptr) {
-        // Both outputs run the plug-in's clock on the same frames.
-        settings_.dispatch(words,
-                           plotFile_.is_open() ? plot_.animationTime() : view_.animationTime());
+        settings_.dispatch(words, clock_.animationTime());
     }
     if (!game_.execute(words)) {
         err_ << "unknown command: " << words.front() << '\n';

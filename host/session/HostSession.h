@@ -10,6 +10,7 @@
 #include "HostCommands.h"
 #include "HostOptions.h"
 #include "PathPlot.h"
+#include "PictureClock.h"
 #include "PluginModule.h"
 #include "TraceWriter.h"
 #include "ViewOutputs.h"
@@ -46,11 +47,12 @@ private:
     HostCommands hostCommands_;
     TraceWriter trace_;
 
-    // The path preview, and the placement its legend and times need, from
-    // the command lines the host dispatched.
+    // The plug-in's clock as the pictures follow it, and the placement their
+    // legends and times need, from the command lines the host dispatched.
+    PictureClock clock_;
+    DispatchedSettings settings_;
+    // The path preview and the camera view's outputs.
     PathPlot plot_;
     std::ofstream plotFile_;
-    DispatchedSettings settings_;
-    // The camera view's outputs.
     ViewOutputs view_;
 };

@@ -1,47 +1,28 @@
 #include "CameraView.h"
 
 #include <cmath>
-#include <cstdint>
+#include <numbers>
+
+#include "CameraAxes.h"
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 // Strokes that reach a window edge end this far (as a share of the window) beyond it.
 constexpr double edgeMargin = 0.02;
 
-// A rotator angle in radians. Whole turns are taken off in integers first, so
-// that any 32-bit value gives an angle in [0, 2 pi).
-double rotatorRadians(std::int32_t units) {
-    std::int64_t inTurn = ((static_cast<std::int64_t>(units) % 65536) + 65536) % 65536;
-    return static_cast<double>(inTurn) * (2.0 * pi / 65536.0);
+ArenaPoint asPoint(GameDirection d) {
+    return {d.x, d.y, d.z};
 }
 
 }  // namespace
 
-CameraView::Problem CameraView::check(const hostsim::CameraState& camera) {
-    if (!std::isfinite(camera.location.X) || !std::isfinite(camera.location.Y) ||
-        !std::isfinite(camera.location.Z)) {
-        return Problem::locationNotFinite;
-    }
-    if (!(camera.fov > 0.0f && camera.fov < 180.0f)) {
-        return Problem::fovNotDrawable;
-    }
-    return Problem::none;
-}
-
 CameraView::CameraView(const hostsim::CameraState& camera, double aspect)
     : location_{camera.location.X, camera.location.Y, camera.location.Z} {
-    double pitch = rotatorRadians(camera.rotation.Pitch);
-    double yaw = rotatorRadians(camera.rotation.Yaw);
-    double roll = rotatorRadians(camera.rotation.Roll);
-    double sp = std::sin(pitch), cp = std::cos(pitch);
-    double sy = std::sin(yaw), cy = std::cos(yaw);
-    double sr = std::sin(roll), cr = std::cos(roll);
-    // Yaw about +Z, then pitch raising +X toward +Z, then roll lowering +Y toward -Z.
-    forward_ = {cp * cy, cp * sy, sp};
-    right_ = {sr * sp * cy - cr * sy, sr * sp * sy + cr * cy, -sr * cp};
-    up_ = {-(cr * sp * cy + sr * sy), cy * sr - cr * sp * sy, cr * cp};
-    tanHalfWidth_ = std::tan(static_cast<double>(camera.fov) * (pi / 360.0));
+    CameraAxes axes = cameraAxes(camera.rotation);
+    forward_ = asPoint(axes.forward);
+    right_ = asPoint(axes.right);
+    up_ = asPoint(axes.up);
+    tanHalfWidth_ = std::tan(static_cast<double>(camera.fov) * (std::numbers::pi / 360.0));
     tanHalfHeight_ = tanHalfWidth_ / aspect;
 }
 

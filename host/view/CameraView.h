@@ -27,12 +27,8 @@ public:
     // game clips at its near plane.
     static constexpr double nearPlane = 10.0;  // game units
 
-    enum class Problem { none, locationNotFinite, fovNotDrawable };
-    // Whether a pose can be drawn: a finite location, a finite field of view
-    // strictly between 0 and 180 degrees.
-    static Problem check(const hostsim::CameraState& camera);
-
-    // aspect is the window's width over its height. The pose must pass check().
+    // aspect is the window's width over its height. The pose must have no
+    // camera problem (CameraProblems.h).
     CameraView(const hostsim::CameraState& camera, double aspect);
 
     // A point's place in the window and its distance along the view

@@ -39,15 +39,10 @@ bool ViewOutputs::start(const ViewOptions& options, double renderFps, std::ostre
     return true;
 }
 
-void ViewOutputs::addFrame(const hostsim::FrameRecord& record, float startTime) {
+void ViewOutputs::addFrame(const hostsim::FrameRecord& record, float animationTime) {
     if (arena_ == nullptr) {
         return;
     }
-    // As the plug-in: the clock advances only while a replay is shown.
-    if (record.inReplay) {
-        clock_.advance(record.replayTime, record.secondsElapsed);
-    }
-    float animationTime = clock_.animationTime - startTime;
     if (sheet_) {
         sheet_->addFrame(record, animationTime);
     }
@@ -59,7 +54,7 @@ void ViewOutputs::addFrame(const hostsim::FrameRecord& record, float startTime) 
     }
 }
 
-bool ViewOutputs::finish(const PathLegend& legend, std::ostream& err) {
+bool ViewOutputs::finish(const PictureLegend& legend, std::ostream& err) {
     bool written = true;
     if (sheet_ && sheetFile_.is_open()) {
         sheetFile_ << sheet_->svg(*arena_, legend);

@@ -6,8 +6,7 @@
 #include <optional>
 
 #include "ArenaModel.h"
-#include "PathPlot.h"
-#include "ReplayClock.h"
+#include "PictureLegend.h"
 #include "ViewOptions.h"
 #include "ViewPoints.h"
 #include "ViewSheet.h"
@@ -21,20 +20,16 @@ public:
     // Opens what the options ask for; false, reported on err, when one cannot
     // be created or started.
     bool start(const ViewOptions& options, double renderFps, std::ostream& err);
-    // Every rendered frame, in order, with the plug-in's start time during it.
-    void addFrame(const hostsim::FrameRecord& record, float startTime);
-    // The plug-in's clock after the frames so far.
-    float animationTime() const { return clock_.animationTime; }
+    // Every rendered frame, in order, with the animation time the plug-in
+    // worked with on it (its clock less its start time).
+    void addFrame(const hostsim::FrameRecord& record, float animationTime);
     // Writes and closes everything; false, reported on err naming the file,
     // when an output could not be written.
-    bool finish(const PathLegend& legend, std::ostream& err);
+    bool finish(const PictureLegend& legend, std::ostream& err);
 
 private:
     ViewOptions options_;
     const ArenaModel* arena_ = nullptr;
-    // The plug-in's own clock rule, fed with what the host reported on each
-    // frame, gives the animation time the plug-in worked with.
-    ReplayClock clock_;
     std::optional<ViewSheet> sheet_;
     std::ofstream sheetFile_;
     std::optional<ViewPoints> points_;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "CameraProblems.h"
 #include "CameraView.h"
 #include "FloatText.h"
 
@@ -16,7 +17,7 @@ bool ViewPoints::open(const std::string& path) {
 
 void ViewPoints::addFrame(const hostsim::FrameRecord& record, float animationTime,
                           const ArenaModel& arena, double aspect) {
-    if (!record.cameraSet || CameraView::check(record.camera) != CameraView::Problem::none) {
+    if (!record.cameraSet || cameraProblem(record.camera) != CameraProblem::none) {
         return;
     }
     CameraView view(record.camera, aspect);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CameraProblems.h"
 #include "CameraView.h"
 #include "SvgWriter.h"
 #include "ViewLook.h"
@@ -22,42 +23,28 @@ std::string colour(unsigned red, unsigned green, unsigned blue) {
     return text;
 }
 
-std::string orUnknown(const std::string& value) {
-    return value.empty() ? "unknown" : value;
-}
-
-// Seconds with two decimals; what a float clock shows, NaN included.
-std::string seconds(float value) {
-    return std::isfinite(value) ? svgNumber(value, 2) + " s" : "not a number";
-}
-
-void drawTile(std::string& out, const std::vector<ArenaSegment>& segments, const ViewTile& tile,
+void drawTile(SvgWriter& svg, const std::vector<ArenaSegment>& segments, const ViewTile& tile,
               std::size_t index, double left, double top, double width, double height,
               double aspect) {
     std::string id = "tile-" + std::to_string(index);
-    out += "<clipPath id=\"" + id + "\"><rect x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(top) +
-           "\" width=\"" + svgNumber(width) + "\" height=\"" + svgNumber(height) +
-           "\"/></clipPath>\n";
-    out += "<rect x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(top) + "\" width=\"" +
-           svgNumber(width) + "\" height=\"" + svgNumber(height) + "\" fill=\"" +
-           colour(viewGround[0], viewGround[1], viewGround[2]) + "\"/>\n";
-    CameraView::Problem problem = CameraView::check(tile.camera);
-    if (problem != CameraView::Problem::none) {
-        std::string why = problem == CameraView::Problem::locationNotFinite
-                              ? "the camera's location is not finite"
-                              : "a field of view of " + svgNumber(tile.camera.fov, 1) +
-                                    " degrees cannot be drawn";
-        out += "<text x=\"" + svgNumber(left + width / 2) + "\" y=\"" +
-               svgNumber(top + height / 2 + 4) +
-               "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#ef9a9a\">" + xmlText(why) +
-               "</text>\n";
+    svg.line("<clipPath id=\"" + id + "\"><rect x=\"" + svgNumber(left) + "\" y=\"" +
+             svgNumber(top) + "\" width=\"" + svgNumber(width) + "\" height=\"" +
+             svgNumber(height) + "\"/></clipPath>");
+    svg.line("<rect x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(top) + "\" width=\"" +
+             svgNumber(width) + "\" height=\"" + svgNumber(height) + "\" fill=\"" +
+             colour(viewGround[0], viewGround[1], viewGround[2]) + "\"/>");
+    CameraProblem problem = cameraProblem(tile.camera);
+    if (problem != CameraProblem::none) {
+        svg.text(left + width / 2, top + height / 2 + 4,
+                 cameraProblemText(problem, tile.camera.fov),
+                 "text-anchor=\"middle\" font-size=\"12\" fill=\"#ef9a9a\"");
     } else {
         CameraView view(tile.camera, aspect);
         std::vector<WindowSegment> visible;
         view.visibleSegments(segments, visible);
         // One path per kind of line, so that the sheet stays small.
         const double lineScale = width / 1280.0 * 1.6;
-        out += "<g clip-path=\"url(#" + id + ")\" fill=\"none\" stroke-linecap=\"round\">\n";
+        svg.line("<g clip-path=\"url(#" + id + ")\" fill=\"none\" stroke-linecap=\"round\">");
         for (ArenaStyle style : {ArenaStyle::ceiling, ArenaStyle::wall, ArenaStyle::marking,
                                  ArenaStyle::field, ArenaStyle::blueGoal, ArenaStyle::orangeGoal}) {
             std::string d;
@@ -72,23 +59,25 @@ void drawTile(std::string& out, const std::vector<ArenaSegment>& segments, const
                 continue;
             }
             ViewLook look = viewLook(style);
-            out += "<path d=\"" + d + "\" stroke=\"" + colour(look.red, look.green, look.blue) +
-                   "\" stroke-width=\"" + svgNumber(look.width * lineScale, 2) + "\"" +
-                   (look.dashed ? " stroke-dasharray=\"4 3\"" : "") + "/>\n";
+            svg.line("<path d=\"" + d + "\" stroke=\"" + colour(look.red, look.green, look.blue) +
+                     "\" stroke-width=\"" + svgNumber(look.width * lineScale, 2) + "\"" +
+                     (look.dashed ? " stroke-dasharray=\"4 3\"" : "") + "/>");
         }
-        out += "</g>\n";
+        svg.line("</g>");
         // The centre of the window, where the camera aims.
         double cx = left + width / 2, cy = top + height / 2;
-        out += "<path d=\"M" + svgNumber(cx - 5) + " " + svgNumber(cy) + "h10M" + svgNumber(cx) +
-               " " + svgNumber(cy - 5) + "v10\" stroke=\"#ffffff\" stroke-opacity=\"0.5\"/>\n";
+        svg.line("<path d=\"M" + svgNumber(cx - 5) + " " + svgNumber(cy) + "h10M" + svgNumber(cx) +
+                 " " + svgNumber(cy - 5) + "v10\" stroke=\"#ffffff\" stroke-opacity=\"0.5\"/>");
     }
-    out += "<text x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(top + height + 15) +
-           "\" font-size=\"12\" fill=\"#333\"><tspan fill=\"#777\">replay</tspan> " +
-           xmlText(seconds(tile.replayTime)) + "<tspan fill=\"#777\" dx=\"10\">animation</tspan> " +
-           xmlText(seconds(tile.animationTime)) + "<tspan fill=\"#777\" dx=\"10\">fov</tspan> " +
-           xmlText(std::isfinite(tile.camera.fov) ? svgNumber(tile.camera.fov, 1) + "\u00b0"
-                                                  : "not a number") +
-           "</text>\n";
+    svg.line("<text x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(top + height + 15) +
+             "\" font-size=\"12\" fill=\"#333\"><tspan fill=\"#777\">replay</tspan> " +
+             xmlText(secondsText(tile.replayTime)) +
+             "<tspan fill=\"#777\" dx=\"10\">animation</tspan> " +
+             xmlText(secondsText(tile.animationTime)) +
+             "<tspan fill=\"#777\" dx=\"10\">fov</tspan> " +
+             xmlText(std::isfinite(tile.camera.fov) ? svgNumber(tile.camera.fov, 1) + "\u00b0"
+                                                    : "not a number") +
+             "</text>");
 }
 
 }  // namespace
@@ -145,7 +134,7 @@ std::vector<ViewTile> ViewSheet::tiles() const {
     return chosen;
 }
 
-std::string ViewSheet::svg(const ArenaModel& arena, const PathLegend& legend) const {
+std::string ViewSheet::svg(const ArenaModel& arena, const PictureLegend& legend) const {
     const double tileWidth = aspect_ >= 1.0 ? tileBox : tileBox * aspect_;
     const double tileHeight = aspect_ >= 1.0 ? tileBox / aspect_ : tileBox;
     const std::size_t columns = std::max<std::size_t>(
@@ -155,32 +144,22 @@ std::string ViewSheet::svg(const ArenaModel& arena, const PathLegend& legend) co
     const double height =
         std::ceil(headerHeight + rows * (tileHeight + labelHeight + gap) + margin);
 
-    std::string body;
-    body += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    body += "<text x=\"" + svgNumber(margin) +
-            "\" y=\"30\" font-size=\"18\" font-weight=\"bold\">Camera view set by flycue</text>\n";
-    auto labelled = [&](double y,
-                        std::initializer_list<std::pair<std::string, std::string>> pairs) {
-        std::string spans;
-        for (const auto& [label, value] : pairs) {
-            spans += std::string("<tspan fill=\"#777\"") + (spans.empty() ? "" : " dx=\"22\"") +
-                     ">" + xmlText(label) + "</tspan><tspan dx=\"6\" font-weight=\"bold\">" +
-                     xmlText(value) + "</tspan>";
-        }
-        body += "<text x=\"" + svgNumber(margin) + "\" y=\"" + svgNumber(y) +
-                "\" font-size=\"13\">" + spans + "</text>\n";
-    };
-    labelled(54, {{"file", orUnknown(legend.file)},
+    SvgWriter svg;
+    svg.line("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
+    svg.line("<text x=\"" + svgNumber(margin) + "\" y=\"30\" " + titleStyle +
+             ">Camera view set by flycue</text>");
+    svg.labelled(margin, 54,
+                 {{"file", orUnknown(legend.file)},
                   {"scale", orUnknown(legend.scale)},
                   {"rotation", orUnknown(legend.rotation)},
-                  {"start time", legend.startTime.empty() ? "unknown" : legend.startTime + " s"}});
+                  {"start time", startTimeText(legend)}});
     std::string every = svgNumber(every_, every_ < 0.1 ? 3 : every_ < 1.0 ? 2 : 1);
-    labelled(73, {{"window", svgNumber(aspect_, 3) + ":1, the field of view across its width"},
+    svg.labelled(margin, 73,
+                 {{"window", svgNumber(aspect_, 3) + ":1, the field of view across its width"},
                   {"tiles", "one every " + every + " s of animation time"}});
     std::string shownText;
     if (shown.empty()) {
-        shownText = "The plug-in did not set the camera on any of the " + std::to_string(frames_) +
-                    " rendered frames.";
+        shownText = noCameraSetText(frames_);
     } else {
         shownText = "Camera set on " + std::to_string(framesSet_) + " of " +
                     std::to_string(frames_) + " rendered frames; " + std::to_string(shown.size()) +
@@ -192,19 +171,15 @@ std::string ViewSheet::svg(const ArenaModel& arena, const PathLegend& legend) co
             ". Each shows the first frame of its interval, the standard arena in the "
             "camera's perspective.";
     }
-    body += "<text x=\"" + svgNumber(margin) + "\" y=\"92\" font-size=\"13\" fill=\"#444\">" +
-            xmlText(shownText) + "</text>\n";
+    svg.line("<text x=\"" + svgNumber(margin) + "\" y=\"92\" " + noteStyle + ">" +
+             xmlText(shownText) + "</text>");
 
     const std::vector<ArenaSegment> segments = arena.segments();
     for (std::size_t i = 0; i < shown.size(); ++i) {
         double left = margin + static_cast<double>(i % columns) * (tileWidth + gap);
         double top =
             headerHeight + static_cast<double>(i / columns) * (tileHeight + labelHeight + gap);
-        drawTile(body, segments, shown[i], i, left, top, tileWidth, tileHeight, aspect_);
+        drawTile(svg, segments, shown[i], i, left, top, tileWidth, tileHeight, aspect_);
     }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-           svgNumber(sheetWidth, 0) + "\" height=\"" + svgNumber(height, 0) + "\" viewBox=\"0 0 " +
-           svgNumber(sheetWidth, 0) + " " + svgNumber(height, 0) +
-           "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n" + body + "</svg>\n";
+    return svg.document(sheetWidth, height);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ArenaModel.h"
-#include "PathPlot.h"
+#include "PictureLegend.h"
 #include "hostsim/Game.h"
 
 // One frame on which the plug-in set the camera, as the sheet shows it.
@@ -36,7 +36,7 @@ public:
     std::vector<ViewTile> tiles() const;
     std::uint64_t intervals() const { return candidates_; }
 
-    std::string svg(const ArenaModel& arena, const PathLegend& legend) const;
+    std::string svg(const ArenaModel& arena, const PictureLegend& legend) const;
 
 private:
     // Candidates are kept every stride-th; when too many are kept, every

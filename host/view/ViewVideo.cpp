@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "CameraProblems.h"
 #include "CameraView.h"
+#include "SvgWriter.h"
 #include "ViewLook.h"
 
 #if defined(FLYCUE_HAVE_CAIRO)
@@ -23,13 +25,6 @@ constexpr double progressSeconds = 30.0;
 int evenSide(double length) {
     return std::max(2, 2 * static_cast<int>(std::lround(length / 2.0)));
 }
-
-#if defined(FLYCUE_HAVE_CAIRO)
-// A frame's label: only the drawing needs it, and the Windows build draws nothing.
-std::string seconds(float value) {
-    return std::isfinite(value) ? fmt::format("{:.2f} s", value) : "not a number";
-}
-#endif
 
 }  // namespace
 
@@ -118,7 +113,8 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
     cairo_paint(cr);
     const double dim = record.cameraSet ? 1.0 : 0.45;
     std::string label;
-    if (CameraView::check(record.camera) == CameraView::Problem::none) {
+    CameraProblem problem = cameraProblem(record.camera);
+    if (problem == CameraProblem::none) {
         CameraView view(record.camera, aspect_);
         view.visibleSegments(segments_, canvas_->visible);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -153,16 +149,13 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
         cairo_line_to(cr, w / 2, h / 2 + 9 * lineScale);
         cairo_stroke(cr);
     } else {
-        label = CameraView::check(record.camera) == CameraView::Problem::locationNotFinite
-                    ? "   the camera's location is not finite"
-                    : fmt::format("   a field of view of {:.1f} degrees cannot be drawn",
-                                  record.camera.fov);
+        label = "   " + cameraProblemText(problem, record.camera.fov);
     }
-    std::string text =
-        record.cameraSet
-            ? fmt::format("replay {}   animation {}   fov {:.1f}\u00b0", seconds(record.replayTime),
-                          seconds(animationTime), record.camera.fov)
-            : fmt::format("replay {}   camera not set by flycue", seconds(record.replayTime));
+    std::string text = record.cameraSet ? fmt::format("replay {}   animation {}   fov {:.1f}\u00b0",
+                                                      secondsText(record.replayTime),
+                                                      secondsText(animationTime), record.camera.fov)
+                                        : fmt::format("replay {}   camera not set by flycue",
+                                                      secondsText(record.replayTime));
     text += label;
     cairo_set_source_rgb(cr, viewText[0] / 255.0, viewText[1] / 255.0, viewText[2] / 255.0);
     cairo_move_to(cr, 16.0, 32.0);
