@@ -11,15 +11,15 @@
 
 namespace {
 
-// The page: its width, the room left of the views for the axis labels, the
-// header's height and the most each view may take.
+// The page: its width, the room left of the panels for the axis labels, the
+// header's height and the most each panel may take.
 constexpr double pageWidth = 1000.0;
 constexpr double panelLeft = 78.0;
 constexpr double headerHeight = 132.0;
 constexpr double topPanelHeight = 660.0;
 constexpr double sidePanelHeight = 420.0;
 constexpr double margin = 400.0;      // game units around the arena and the path
-constexpr double sideMargin = 250.0;  // above and below, in the side view
+constexpr double sideMargin = 250.0;  // above and below, in the side panel
 
 // The standard arena, as the built-in description has it. The session checks
 // that it reads before anything is drawn; should it not, the preview draws
@@ -31,7 +31,7 @@ const ArenaModel& previewArena() {
     return arena != nullptr ? *arena : none;
 }
 
-// The three world extents the views show: the arena, grown to hold the path.
+// The three world extents the panels show: the arena, grown to hold the path.
 struct Extents {
     PlotRange y, x, z;
 };
@@ -53,7 +53,7 @@ Extents extentsOf(const PathSamples& samples) {
             {e.z.low - sideMargin, e.z.high + sideMargin}};
 }
 
-// One scale for both views, so that the side view lines up under the top view.
+// One scale for both panels, so that the side panel lines up under the top one.
 double scaleOf(const Extents& e) {
     return std::min({(pageWidth - panelLeft - 30.0) / e.y.size(), topPanelHeight / e.x.size(),
                      sidePanelHeight / e.z.size()});
@@ -100,7 +100,7 @@ void drawGrid(SvgWriter& svg, const PlotPanel& panel, double step) {
     svg.line("</g>");
 }
 
-// A view's frame, grid, axis labels and title; the arena and the path go inside.
+// A panel's frame, grid, axis labels and title; the arena and the path go inside.
 void drawAxes(SvgWriter& svg, const PlotPanel& panel, const std::string& title, const char* hName,
               const char* vName, const std::string& clipId) {
     std::string box = "x=\"" + svgNumber(panel.left) + "\" y=\"" + svgNumber(panel.top) +

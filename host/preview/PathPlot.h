@@ -8,7 +8,8 @@
 #include "hostsim/Game.h"
 
 // Collects what the plug-in did to the camera during a session and draws it
-// over the standard arena: a top view and a side view, as one SVG picture.
+// over the standard arena: a panel from above and one from the side, as one
+// SVG picture.
 class PathPlot {
 public:
     PathPlot();

@@ -26,8 +26,8 @@ struct PathSample {
 // What the plug-in did to the camera over a session, kept in bounded memory
 // however long the session runs: the path as polylines in which samples that
 // fall into one small cell are merged and segments already drawn are not
-// drawn again, a view tick per interval of animation time, the two ends, and
-// the counts and extents the legend reports.
+// drawn again, a direction tick (where the camera looks) per interval of animation time, the two
+// ends, and the counts and extents the legend reports.
 class PathSamples {
 public:
     // cellSize: the merging cell's edge in game units, well below a pixel.
@@ -60,7 +60,7 @@ public:
     std::size_t pointCount() const { return pointCount_; }
     double cellSize() const { return cellSize_; }
 
-    // View ticks at this interval of animation time or a coarser one: on
+    // Direction ticks at this interval of animation time or a coarser one: on
     // each pass, the frame nearest each multiple of the interval; a repeat of
     // a tick already kept is left out.
     struct Tick {
@@ -133,7 +133,7 @@ private:
     double tickTimeHigh_;
 };
 
-// The next interval of the view ticks' ladder (0.5 s, 1 s, 2 s, 10 s, 20 s,
+// The next interval of the direction ticks' ladder (0.5 s, 1 s, 2 s, 10 s, 20 s,
 // 1 min, 2 min, 10 min, 20 min, 1 h, then tenfold); each is a whole multiple
 // of the one before, so a coarser tick is always one of the finer ones.
 double nextTickInterval(double interval);
