@@ -8,9 +8,9 @@
 #include "PlacementRules.h"
 
 // The placement the plug-in is in, followed from the command lines the host
-// dispatches to it and read with the plug-in's own rules: what the path
-// preview's legend shows, and the start time that turns the plug-in's clock
-// into animation time.
+// dispatches to it and read with the plug-in's own rules: what the pictures'
+// legends show, and the start time that turns the plug-in's clock into
+// animation time.
 class DispatchedSettings {
 public:
     explicit DispatchedSettings(std::filesystem::path dataFolder);
