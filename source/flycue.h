@@ -4,17 +4,20 @@
 #include <vector>
 
 #include "CameraFrame.h"
+#include "CommandTable.h"
 #include "PlacementRules.h"
 #include "ReplayClock.h"
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/wrappers/canvaswrapper.h"
-#include "bakkesmod/wrappers/wrapperstructs.h"
+#include "math/PoseValues.h"
 
 // The plug-in object: the one place where the plug-in's state lives. The host
 // runs its callbacks one at a time, so the fields need no locks. Its replay
 // clock's fields (anchorSecondsElapsed, anchorReplayTime, animationTime) are
 // the plug-in's own, advanced by onDraw.
-class flycue final : public BakkesMod::Plugin::BakkesModPlugin, public ReplayClock {
+class flycue final : public BakkesMod::Plugin::BakkesModPlugin,
+                     public ReplayClock,
+                     public CommandHandlers {
 public:
     void onLoad() override;
     void onUnload() override;
@@ -22,18 +25,19 @@ public:
     // The drawable: runs once per rendered frame.
     void onDraw(CanvasWrapper canvas);
 
-    // Console command handlers; each owns the words of its command line.
-    void handleActivate(std::vector<std::string> words);
-    void handleDeactivate(std::vector<std::string> words);
-    void handleScale(std::vector<std::string> words);
-    void handleRotation(std::vector<std::string> words);
-    void handleStartTime(std::vector<std::string> words);
-    void handleShow(std::vector<std::string> words);
-    void handleLoad(std::vector<std::string> words);
+    // Console command handlers (CommandTable.h); each owns the words of its
+    // command line.
+    void handleActivate(std::vector<std::string> words) override;
+    void handleDeactivate(std::vector<std::string> words) override;
+    void handleScale(std::vector<std::string> words) override;
+    void handleRotation(std::vector<std::string> words) override;
+    void handleStartTime(std::vector<std::string> words) override;
+    void handleShow(std::vector<std::string> words) override;
+    void handleLoad(std::vector<std::string> words) override;
 
     bool activated = false;
     float startTime = defaultStartTime;  // replay time at which the animation's time 0 falls
     std::vector<CameraFrame> frames;
     float animationScale = defaultAnimationScale;
-    Rotator animationRotation = defaultAnimationRotation();
+    posemath::Rotator animationRotation = defaultAnimationRotation();
 };
