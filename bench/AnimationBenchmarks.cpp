@@ -1,15 +1,12 @@
-// Loading an animation through the command handler, against the floor of the
-// JSON library parsing the same bytes from memory.
-#include <filesystem>
-#include <fstream>
-#include <memory>
+// Loading an animation through the loaded module's flycue_load, against the
+// floor of the JSON library parsing the same bytes from memory.
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "Logging.h"
-#include "flycue.h"
-#include "hostsim/Game.h"
+#include "LoadedModule.h"
 #include "support/OrbitShot.h"
 
 namespace {
@@ -61,27 +58,22 @@ BENCHMARK(BM_SaxOnly)->Arg(36000)->Unit(benchmark::kMillisecond);
 void BM_Load(benchmark::State& state) {
     std::size_t keys = static_cast<std::size_t>(state.range(0));
     std::string json = bigAnimation(keys);
-    std::filesystem::path data = std::filesystem::temp_directory_path() / "flycue-bench-data";
-    std::filesystem::create_directories(data / "flycue");
-    std::ofstream(data / "flycue" / "big.json", std::ios::binary) << json;
-
-    hostsim::Game game;
-    game.setDataFolder(data);
-    auto plugin = std::make_shared<flycue>();
-    plugin->cvarManager = game.cvarManager();
-    plugin->gameWrapper = game.gameWrapper();
-    plugin->onLoad();
-    for (auto _ : state) {
-        plugin->handleLoad({"flycue_load", "big.json"});
-        game.clearConsole();
+    LoadedModule plugin;
+    if (!plugin.loaded) {
+        state.SkipWithError(plugin.module.error().c_str());
+        return;
     }
-    if (plugin->frames.size() != keys) {
+    plugin.data.write("flycue/big.json", json);
+    const std::vector<std::string> load = {"flycue_load", "big.json"};
+    if (plugin.run(load) !=
+        std::vector<std::string>{"Loaded " + std::to_string(keys) + " frames"}) {
         state.SkipWithError("the animation did not load");
+        return;
+    }
+    for (auto _ : state) {
+        plugin.run(load);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
-    game.dropPluginCallbacks();
-    sharedCvarManager.reset();
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_Load)->Arg(36000)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,13 @@
-// One rendered frame through the host stand-in, against the floor of one
-// plain pass over the key times; the pose conversion against the trig calls
-// it cannot avoid.
-#include <memory>
+// One rendered frame of the module loaded into the host stand-in, against the
+// floor of one plain pass over the key times; the pose conversion against the
+// trig calls it cannot avoid.
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "Logging.h"
-#include "flycue.h"
-#include "hostsim/Game.h"
+#include "LoadedModule.h"
+#include "PlacementRules.h"
 #include "math/PoseMath.h"
 #include "math/Trig.h"
 #include "support/OrbitShot.h"
@@ -29,16 +29,18 @@ using posemath::rotatorArguments;
 using posemath::rotatorToQuat;
 
 void BM_OnDraw(benchmark::State& state) {
-    hostsim::Game game;
-    auto plugin = std::make_shared<flycue>();
-    plugin->cvarManager = game.cvarManager();
-    plugin->gameWrapper = game.gameWrapper();
-    plugin->onLoad();
-    plugin->frames = orbitKeys(static_cast<std::size_t>(state.range(0)));
-    plugin->activated = true;
-    float middle = plugin->frames[plugin->frames.size() / 2].time;
+    std::vector<CameraFrame> keys = orbitKeys(static_cast<std::size_t>(state.range(0)));
+    LoadedModule plugin;
+    if (!plugin.loaded) {
+        state.SkipWithError(plugin.module.error().c_str());
+        return;
+    }
+    plugin.data.write("flycue/orbit.json", animationJson(keys));
+    plugin.run({"flycue_load", "orbit.json"});
+    plugin.run({"flycue_activate"});
+    hostsim::Game& game = plugin.game;
     game.startReplay();
-    game.overrideClocks(0.0f, middle);
+    game.overrideClocks(0.0f, keys[keys.size() / 2].time);
     for (auto _ : state) {
         game.renderFrame();
     }
@@ -48,8 +50,6 @@ void BM_OnDraw(benchmark::State& state) {
     if (!game.cameraSetThisFrame()) {
         state.SkipWithError("the frame did not set the camera");
     }
-    game.dropPluginCallbacks();
-    sharedCvarManager.reset();
 }
 BENCHMARK(BM_OnDraw)->Arg(600)->Arg(36000);
 
@@ -66,13 +66,13 @@ void BM_TimeScan(benchmark::State& state) {
 BENCHMARK(BM_TimeScan)->Arg(600)->Arg(36000);
 
 const CameraFrame poseKey = orbitKeys(601)[600];
-const Rotator poseRotation{1200, -16000, 300};
+const posemath::Rotator poseRotation{1200, -16000, 300};
 
 void BM_KeyToCameraPose(benchmark::State& state) {
     CameraFrame key = poseKey;
     for (auto _ : state) {
         benchmark::DoNotOptimize(key);
-        CameraPose pose = keyToCameraPose(key, 100.0f, poseRotation);
+        CameraPose pose = keyToCameraPose(key, defaultAnimationScale, poseRotation);
         benchmark::DoNotOptimize(pose);
     }
 }

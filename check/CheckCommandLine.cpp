@@ -3,10 +3,14 @@
 #include <optional>
 #include <ostream>
 
+#include <fmt/format.h>
+
 #include "AnimationCheck.h"
+#include "GameRates.h"
+#include "PlacementRules.h"
 #include "StrictNumber.h"
 
-const char* const checkUsage =
+const std::string checkUsage = fmt::format(
     "usage: flycue-check [options] FILE...\n"
     "\n"
     "Reads each animation file exactly as the flycue_load command does and\n"
@@ -16,15 +20,16 @@ const char* const checkUsage =
     "\n"
     "options:\n"
     "  --scale S          also give the locations in game units at flycue_scale S\n"
-    "                     (the camera poses in messages use S too; default 100)\n"
-    "  --render-fps N     the frame rate the shot is rendered at (default: 60);\n"
+    "                     (the camera poses in messages use S too; default {})\n"
+    "  --render-fps N     the frame rate the shot is rendered at (default: {});\n"
     "                     keys spaced wider than a frame make the camera step\n"
     "  --strict           exit with 1 when there are warnings\n"
     "  --help             show this text\n"
     "  --                 end of options: every word after it is a file\n"
     "\n"
     "exit status: 0 when every file loads (warnings allowed), 1 when a file\n"
-    "cannot be loaded or, with --strict, has warnings, 2 for bad usage.\n";
+    "cannot be loaded or, with --strict, has warnings, 2 for bad usage.\n",
+    defaultAnimationScale, defaultRenderFps);
 
 namespace {
 

@@ -9,4 +9,5 @@
 // usage.
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-extern const char* const checkUsage;
+// What --help prints, and bad usage after its message.
+extern const std::string checkUsage;

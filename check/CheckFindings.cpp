@@ -6,13 +6,15 @@
 #include <map>
 
 #include "CheckText.h"
+#include "PlacementRules.h"
+#include "PoseText.h"
 
 namespace {
 
 using posemath::CameraPose;
 using Kind = CheckFinding::Kind;
 
-bool unusable(const Rotator& r) {
+bool unusable(const posemath::Rotator& r) {
     return r.Pitch == INT_MIN || r.Yaw == INT_MIN || r.Roll == INT_MIN;
 }
 
@@ -107,10 +109,12 @@ void findValueProblems(const std::vector<CameraFrame>& frames, const CheckSettin
         CameraPose pose = checkedPose(key, settings);
         findNonFiniteValues(key, i, pose, list);
         findUnusableRotation(key, i, pose, list);
-        if (std::isfinite(key.fov) && !(pose.fov > 0.0f && pose.fov < 180.0f)) {
+        if (std::isfinite(key.fov) && !posemath::isDrawableFov(pose.fov)) {
             list.add(Kind::fovOutOfRange, keyName(i),
                      "fov " + exactText(key.fov) + " rad is " + exactText(pose.fov) +
-                         " degrees, outside 0 to 180: not a field of view the game can show");
+                         " degrees, outside " + roundedText(posemath::drawableFovLow) + " to " +
+                         roundedText(posemath::drawableFovHigh) +
+                         ": not a field of view the game can show");
         }
     }
 }
@@ -240,7 +244,8 @@ void findTimeProblems(const std::vector<CameraFrame>& frames, const CheckSetting
 }  // namespace
 
 CameraPose checkedPose(const CameraFrame& key, const CheckSettings& settings) {
-    return posemath::keyToCameraPose(key, settings.scale.value_or(100.0f), Rotator{0, 0, 0});
+    return posemath::keyToCameraPose(key, settings.scale.value_or(defaultAnimationScale),
+                                     defaultAnimationRotation());
 }
 
 std::vector<CheckFinding> findProblems(const std::vector<CameraFrame>& frames,

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "CameraFrame.h"
+#include "GameRates.h"
 #include "math/PoseMath.h"
 
 struct CheckSettings {
-    std::optional<float> scale;  // also report the location bounds in game units
-    double renderFps = 60.0;     // keys spaced wider than one frame make the camera step
-    bool strict = false;         // warnings fail the check
+    std::optional<float> scale;           // also report the location bounds in game units
+    double renderFps = defaultRenderFps;  // keys spaced wider than one frame make the camera step
+    bool strict = false;                  // warnings fail the check
 };
 
 // One thing about a file's keys that plays differently from what its author

@@ -17,12 +17,3 @@ std::string roundedText(double value) {
 std::string keyName(std::size_t index) {
     return "key " + std::to_string(index);
 }
-
-std::string locationText(const Vector& v) {
-    return "X=" + exactText(v.X) + ", Y=" + exactText(v.Y) + ", Z=" + exactText(v.Z);
-}
-
-std::string rotationText(const Rotator& r) {
-    return "Pitch=" + std::to_string(r.Pitch) + ", Yaw=" + std::to_string(r.Yaw) +
-           ", Roll=" + std::to_string(r.Roll);
-}

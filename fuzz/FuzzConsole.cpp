@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandTable.h"
 #include "ConsoleLine.h"
 #include "FuzzCheck.h"
 #include "HostOptions.h"
@@ -81,13 +82,13 @@ bool boundedRequest(const std::vector<std::string>& words,
     const std::string& command = words.front();
     double frames = 0.0;
     if (command == "replay_play" && words.size() == 2 && hostNumber(words[1], frames)) {
-        frames *= 60.0;
+        frames *= HostOptions{}.renderFps;
     } else if (command == "render" && words.size() <= 2) {
         frames = 1.0;
         if (words.size() == 2 && !hostNumber(words[1], frames)) {
             return true;
         }
-    } else if (command == "flycue_load" && words.size() == 2) {
+    } else if (command == pluginCommand(CommandId::load).name && words.size() == 2) {
         std::filesystem::path name(words[1]);
         if (name.has_root_path()) {
             return false;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommandTable.h"
 #include "LoadPipeline.h"
 #include "Logging.h"
 #include "PlacementRules.h"
@@ -43,7 +44,7 @@ std::string loadAndReport(GameWrapper& game, const std::string& name,
 // for an exception.
 void flycue::handleLoad(std::vector<std::string> words) {
     if (!loadNameFromWords(words)) {
-        logLine("Usage: flycue_load <filename>");
+        logLine("Usage: {}", pluginCommand(CommandId::load).usage);
         return;
     }
     // The report of exhausted memory is made first, so that giving it needs

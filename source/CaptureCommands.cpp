@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CaptureSaving.h"
+#include "CommandTable.h"
 #include "Logging.h"
 #include "bakkesmod/wrappers/Engine/UnrealStringWrapper.h"
 #include "bakkesmod/wrappers/GameEvent/ReplayWrapper.h"
@@ -66,7 +67,7 @@ std::optional<std::string> startCapture(GameWrapper& game, const std::string& na
 
 void flycue::handleCaptureStart(std::vector<std::string> words) {
     if (words.size() != 2) {
-        logLine("Usage: flycue_capture_start <filename>");
+        logLine("Usage: {}", pluginCommand(CommandId::captureStart).usage);
         return;
     }
     if (capture.phase == CaptureSession::Phase::running) {
@@ -89,7 +90,8 @@ void flycue::handleCaptureStart(std::vector<std::string> words) {
 
 void flycue::handleCaptureStop(std::vector<std::string>) {
     if (capture.phase == CaptureSession::Phase::none) {
-        logLine("Error: no capture is running: start one with flycue_capture_start <filename>");
+        logLine("Error: no capture is running: start one with {}",
+                pluginCommand(CommandId::captureStart).usage);
         return;
     }
     // Whatever happens next, no more samples are taken.

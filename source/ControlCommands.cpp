@@ -1,3 +1,4 @@
+#include "CommandTable.h"
 #include "Logging.h"
 #include "PlacementRules.h"
 #include "flycue.h"
@@ -16,16 +17,16 @@ void flycue::handleDeactivate(std::vector<std::string>) {
 void flycue::handleScale(std::vector<std::string> words) {
     std::optional<float> scale = scaleFromWords(words);
     if (!scale) {
-        logLine("Usage: flycue_scale <scale>");
+        logLine("Usage: {}", pluginCommand(CommandId::scale).usage);
         return;
     }
     animationScale = *scale;
 }
 
 void flycue::handleRotation(std::vector<std::string> words) {
-    std::optional<Rotator> rotation = rotationFromWords(words);
+    std::optional<posemath::Rotator> rotation = rotationFromWords(words);
     if (!rotation) {
-        logLine("Usage: flycue_rotation <pitch> <yaw> <roll>");
+        logLine("Usage: {}", pluginCommand(CommandId::rotation).usage);
         return;
     }
     animationRotation = *rotation;
@@ -34,7 +35,7 @@ void flycue::handleRotation(std::vector<std::string> words) {
 void flycue::handleStartTime(std::vector<std::string> words) {
     std::optional<float> start = startTimeFromWords(words, animationTime);
     if (!start) {
-        logLine("Usage: flycue_start_time [<start time>]");
+        logLine("Usage: {}", pluginCommand(CommandId::startTime).usage);
         return;
     }
     startTime = *start;

@@ -2,10 +2,6 @@
 
 #include "ConsoleNumbers.h"
 
-Rotator defaultAnimationRotation() {
-    return Rotator{0, 0, 0};
-}
-
 std::optional<float> scaleFromWords(const std::vector<std::string>& words) {
     if (words.size() != 2) {
         return std::nullopt;
@@ -13,12 +9,12 @@ std::optional<float> scaleFromWords(const std::vector<std::string>& words) {
     return parseConsoleReal(words[1]);
 }
 
-std::optional<Rotator> rotationFromWords(const std::vector<std::string>& words) {
+std::optional<posemath::Rotator> rotationFromWords(const std::vector<std::string>& words) {
     if (words.size() != 4) {
         return std::nullopt;
     }
-    return Rotator{parseConsoleInteger(words[1]), parseConsoleInteger(words[2]),
-                   parseConsoleInteger(words[3])};
+    return posemath::Rotator{parseConsoleInteger(words[1]), parseConsoleInteger(words[2]),
+                             parseConsoleInteger(words[3])};
 }
 
 std::optional<float> startTimeFromWords(const std::vector<std::string>& words,

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "GameValues.h"
 #include "KeySelection.h"
 #include "bakkesmod/wrappers/GameObject/CameraWrapper.h"
 #include "bakkesmod/wrappers/GameWrapper.h"
@@ -38,8 +39,8 @@ void flycue::onDraw(CanvasWrapper) {
     }
     posemath::CameraPose pose =
         posemath::keyToCameraPose(frames[*shown], animationScale, animationRotation);
-    camera.SetLocation(pose.location);
-    camera.SetRotation(pose.rotation);
+    camera.SetLocation(toGame(pose.location));
+    camera.SetRotation(toGame(pose.rotation));
     camera.SetFOV(pose.fov);
     // Released in reverse order of their making: the camera, the replay
     // value, then the canvas.

@@ -22,6 +22,9 @@ static_assert(offsetof(PluginInfo, pluginType) == 40);
 static_assert(offsetof(PluginInfo, initializeFunc) == 48);
 static_assert(offsetof(PluginInfo, delFunc) == 56);
 
+// The plug-in's title, which the host shows beside the project's version.
+inline constexpr char pluginTitle[] = "Tessivane";
+
 // The values the host reads: interface 95, the class (the project's name),
 // the title and the project's version the host shows, the replay kind and the
 // two entry points.
@@ -29,7 +32,7 @@ constexpr bool holdsFlycueRecord(const PluginInfo& record, BakkesMod::Plugin::Ge
                                  BakkesMod::Plugin::deleteFunc destroy) {
     return record.apiBuildVersion == 95 &&
            std::string_view(record.className) == FLYCUE_PROJECT_NAME &&
-           std::string_view(record.pluginName) == "Tessivane" &&
+           std::string_view(record.pluginName) == pluginTitle &&
            std::string_view(record.pluginVersion) == FLYCUE_VERSION_TEXT &&
            record.pluginType == 16 && record.initializeFunc == create && record.delFunc == destroy;
 }

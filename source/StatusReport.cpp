@@ -1,6 +1,8 @@
 #include <cstdint>
 
+#include "GameValues.h"
 #include "Logging.h"
+#include "PoseText.h"
 #include "bakkesmod/wrappers/GameObject/CameraWrapper.h"
 #include "bakkesmod/wrappers/GameWrapper.h"
 #include "flycue.h"
@@ -16,15 +18,14 @@ void flycue::handleShow(std::vector<std::string>) {
     bool noCamera = camera.IsNull();
     Vector location = noCamera ? Vector() : camera.GetLocation();
     Rotator rotation = noCamera ? Rotator() : camera.GetRotation();
-    posemath::Quat quat = posemath::rotatorToQuat(rotation);
+    posemath::Quat quat = posemath::rotatorToQuat(fromGame(rotation));
 
     logLine("Activated: {}", activated);
     logLine("Start time: {}", startTime);
     logLine("Replay time: {}", animationTime);
     logLine("Animation frames: {}", static_cast<std::uint64_t>(frames.size()));
     logLine("Animation scale: {}", animationScale);
-    logLine("Animation rotation: Pitch={}, Yaw={}, Roll={}", animationRotation.Pitch,
-            animationRotation.Yaw, animationRotation.Roll);
+    logLine("Animation rotation: {}", rotationText(animationRotation));
 
     if (noCamera) {
         logLine("Camera: none");
@@ -32,8 +33,7 @@ void flycue::handleShow(std::vector<std::string>) {
     }
     float fov = camera.GetFOV();
     logLine("Camera FOV: {}", fov);
-    logLine("Camera location: X={}, Y={}, Z={}", location.X, location.Y, location.Z);
-    logLine("Camera rotation: Pitch={}, Yaw={}, Roll={}", rotation.Pitch, rotation.Yaw,
-            rotation.Roll);
+    logLine("Camera location: {}", locationText(fromGame(location)));
+    logLine("Camera rotation: {}", rotationText(fromGame(rotation)));
     logLine("Camera quat: W={}, X={}, Y={}, Z={}", quat.W, quat.X, quat.Y, quat.Z);
 }

@@ -5,11 +5,12 @@
 
 #include "CameraFrame.h"
 #include "CaptureSession.h"
+#include "CommandTable.h"
 #include "PlacementRules.h"
 #include "ReplayClock.h"
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/wrappers/canvaswrapper.h"
-#include "bakkesmod/wrappers/wrapperstructs.h"
+#include "math/PoseValues.h"
 
 class ReplayServerWrapper;
 
@@ -17,7 +18,9 @@ class ReplayServerWrapper;
 // runs its callbacks one at a time, so the fields need no locks. Its replay
 // clock's fields (anchorSecondsElapsed, anchorReplayTime, animationTime) are
 // the plug-in's own, advanced by onDraw.
-class flycue final : public BakkesMod::Plugin::BakkesModPlugin, public ReplayClock {
+class flycue final : public BakkesMod::Plugin::BakkesModPlugin,
+                     public ReplayClock,
+                     public CommandHandlers {
 public:
     void onLoad() override;
     void onUnload() override;
@@ -25,16 +28,17 @@ public:
     // The drawable: runs once per rendered frame.
     void onDraw(CanvasWrapper canvas);
 
-    // Console command handlers; each owns the words of its command line.
-    void handleActivate(std::vector<std::string> words);
-    void handleDeactivate(std::vector<std::string> words);
-    void handleScale(std::vector<std::string> words);
-    void handleRotation(std::vector<std::string> words);
-    void handleStartTime(std::vector<std::string> words);
-    void handleShow(std::vector<std::string> words);
-    void handleLoad(std::vector<std::string> words);
-    void handleCaptureStart(std::vector<std::string> words);
-    void handleCaptureStop(std::vector<std::string> words);
+    // Console command handlers (CommandTable.h); each owns the words of its
+    // command line.
+    void handleActivate(std::vector<std::string> words) override;
+    void handleDeactivate(std::vector<std::string> words) override;
+    void handleScale(std::vector<std::string> words) override;
+    void handleRotation(std::vector<std::string> words) override;
+    void handleStartTime(std::vector<std::string> words) override;
+    void handleShow(std::vector<std::string> words) override;
+    void handleLoad(std::vector<std::string> words) override;
+    void handleCaptureStart(std::vector<std::string> words) override;
+    void handleCaptureStop(std::vector<std::string> words) override;
 
     // The drawable's part of a running capture: a sample when the replay
     // time is a new one.
@@ -44,6 +48,6 @@ public:
     float startTime = defaultStartTime;  // replay time at which the animation's time 0 falls
     std::vector<CameraFrame> frames;
     float animationScale = defaultAnimationScale;
-    Rotator animationRotation = defaultAnimationRotation();
+    posemath::Rotator animationRotation = defaultAnimationRotation();
     CaptureSession capture;
 };

@@ -73,7 +73,7 @@ constexpr BakkesMod::Plugin::PluginInfo record = {
     BAKKESMOD_PLUGIN_API_VERSION,  // apiBuildVersion
     sourcePath,                    // fileName
     FLYCUE_PROJECT_NAME,           // className
-    "Tessivane",                   // pluginName
+    pluginTitle,                   // pluginName
     FLYCUE_VERSION_TEXT,           // pluginVersion
     PLUGINTYPE_REPLAY,             // pluginType
     &getPlugin,                    // initializeFunc

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CameraProblems.h"
 #include "CameraView.h"
 #include "math/PoseMath.h"
 
@@ -20,7 +21,7 @@ hostsim::CameraState pose(Vector location, Rotator rotation, float fov) {
     return camera;
 }
 
-void expectNear(const ArenaPoint& got, const Vector& want, double tolerance) {
+void expectNear(const ArenaPoint& got, const posemath::Vector& want, double tolerance) {
     EXPECT_NEAR(got.x, want.X, tolerance);
     EXPECT_NEAR(got.y, want.Y, tolerance);
     EXPECT_NEAR(got.z, want.Z, tolerance);
@@ -44,10 +45,10 @@ TEST(CameraViewTest, AxesAreThoseThePluginsRotatorMeans) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
         CameraView view(pose(Vector(0.0f, 0.0f, 0.0f), c.rotation, 90.0f), 16.0 / 9.0);
-        posemath::Quat q = rotatorToQuat(c.rotation);
-        expectNear(view.forward(), rotateVector(Vector(1.0f, 0.0f, 0.0f), q), 2e-6);
-        expectNear(view.right(), rotateVector(Vector(0.0f, 1.0f, 0.0f), q), 2e-6);
-        expectNear(view.up(), rotateVector(Vector(0.0f, 0.0f, 1.0f), q), 2e-6);
+        posemath::Quat q = rotatorToQuat({c.rotation.Pitch, c.rotation.Yaw, c.rotation.Roll});
+        expectNear(view.forward(), rotateVector({1.0f, 0.0f, 0.0f}, q), 2e-6);
+        expectNear(view.right(), rotateVector({0.0f, 1.0f, 0.0f}, q), 2e-6);
+        expectNear(view.up(), rotateVector({0.0f, 0.0f, 1.0f}, q), 2e-6);
     }
 }
 
@@ -180,25 +181,23 @@ TEST(CameraViewTest, PosesThatCannotBeDrawnAreNamed) {
         const char* note;
         Vector location;
         float fov;
-        CameraView::Problem problem;
+        CameraProblem problem;
     };
     const Case cases[] = {
-        {"an ordinary pose", Vector(1.0f, 2.0f, 3.0f), 90.0f, CameraView::Problem::none},
-        {"a nearly flat field of view still draws", Vector(0.0f), 179.9f,
-         CameraView::Problem::none},
+        {"an ordinary pose", Vector(1.0f, 2.0f, 3.0f), 90.0f, CameraProblem::none},
+        {"a nearly flat field of view still draws", Vector(0.0f), 179.9f, CameraProblem::none},
         {"a NaN location (a NaN scale)", Vector(nan, 0.0f, 0.0f), 90.0f,
-         CameraView::Problem::locationNotFinite},
-        {"an infinite location", Vector(0.0f, 0.0f, -inf), 90.0f,
-         CameraView::Problem::locationNotFinite},
-        {"no field of view", Vector(0.0f), 0.0f, CameraView::Problem::fovNotDrawable},
-        {"a negative field of view", Vector(0.0f), -30.0f, CameraView::Problem::fovNotDrawable},
+         CameraProblem::locationNotFinite},
+        {"an infinite location", Vector(0.0f, 0.0f, -inf), 90.0f, CameraProblem::locationNotFinite},
+        {"no field of view", Vector(0.0f), 0.0f, CameraProblem::fovNotDrawable},
+        {"a negative field of view", Vector(0.0f), -30.0f, CameraProblem::fovNotDrawable},
         {"half a turn across has no perspective", Vector(0.0f), 180.0f,
-         CameraView::Problem::fovNotDrawable},
-        {"a NaN field of view", Vector(0.0f), nan, CameraView::Problem::fovNotDrawable},
+         CameraProblem::fovNotDrawable},
+        {"a NaN field of view", Vector(0.0f), nan, CameraProblem::fovNotDrawable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
-        EXPECT_EQ(CameraView::check(pose(c.location, Rotator(0, 0, 0), c.fov)), c.problem);
+        EXPECT_EQ(cameraProblem(pose(c.location, Rotator(0, 0, 0), c.fov)), c.problem);
     }
 }
 

@@ -83,7 +83,7 @@ TEST(ControlCommandsTest, RotationReadsThreeIntegers) {
         SCOPED_TRACE(c.guards);
         PluginFixture fixture;
         EXPECT_EQ(fixture.run(c.line), Lines{});
-        const Rotator& r = fixture.plugin->animationRotation;
+        const posemath::Rotator& r = fixture.plugin->animationRotation;
         EXPECT_EQ(r.Pitch, c.rotation.Pitch);
         EXPECT_EQ(r.Yaw, c.rotation.Yaw);
         EXPECT_EQ(r.Roll, c.rotation.Roll);

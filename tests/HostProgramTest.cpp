@@ -272,7 +272,7 @@ TEST(HostProgramTest, ModuleForAnotherInterfaceIsRefused) {
 }
 
 TEST(HostProgramTest, CameraSetPosesTheCameraThatFlycueShowReports) {
-    Rotator rotation{100, -200, 70000};
+    posemath::Rotator rotation{100, -200, 70000};
     Quat q = rotatorToQuat(rotation);
     const std::string camera =
         "Camera FOV: 45.5\n"
@@ -353,14 +353,15 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     session.runLine("help");
     EXPECT_EQ(out.str(), "") << "standard output is the plug-in's alone";
 
-    // Every name the console completes, the module's seven included, with
-    // its description and, for the host's own, its arguments.
+    // Every name the console completes, the module's nine included, with
+    // its description and its arguments.
     std::vector<std::pair<std::string, std::string>> commands = session.commandList();
     const std::size_t hostCommands = HostCommands::list().size();
-    ASSERT_EQ(commands.size(), hostCommands + 7);
+    ASSERT_EQ(commands.size(), hostCommands + 9);
     for (const char* name :
          {"flycue_activate", "flycue_deactivate", "flycue_scale", "flycue_rotation",
-          "flycue_start_time", "flycue_show", "flycue_load"}) {
+          "flycue_start_time", "flycue_show", "flycue_load", "flycue_capture_start",
+          "flycue_capture_stop"}) {
         EXPECT_NE(std::find_if(commands.begin(), commands.end(),
                                [&](const auto& command) { return command.first == name; }),
                   commands.end())
@@ -384,6 +385,11 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     EXPECT_NE(err.str().find("  camera_set X Y Z PITCH YAW ROLL FOV  "), std::string::npos);
     EXPECT_NE(err.str().find("  handle_null replay|camera FRAMES  "), std::string::npos);
     EXPECT_NE(err.str().find("  plugin unload [NAME]  "), std::string::npos);
+    // The plug-in's with the usage lines its table gives; the longest sets the column.
+    EXPECT_NE(err.str().find("\n  flycue_rotation <pitch> <yaw> <roll>  set animation rotation\n"),
+              std::string::npos);
+    EXPECT_NE(err.str().find("\n  flycue_start_time [<start time>]      set start time\n"),
+              std::string::npos);
     session.finish();
 }
 

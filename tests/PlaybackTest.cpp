@@ -87,7 +87,8 @@ TEST(PlaybackTest, SelectsTheLatestKeyAtOrBeforeTheMoment) {
         EXPECT_EQ(fixture.plugin->animationTime, c.clock);
         EXPECT_EQ(fixture.game.cameraSetThisFrame(), c.shown.has_value());
         if (c.shown) {
-            CameraPose expected = keyToCameraPose(c.keys[*c.shown], 100.0f, {0, 0, 0});
+            CameraPose expected = keyToCameraPose(c.keys[*c.shown], defaultAnimationScale,
+                                                  defaultAnimationRotation());
             EXPECT_EQ(camera.location.X, expected.location.X);
             EXPECT_EQ(camera.rotation.Yaw, expected.rotation.Yaw);
             EXPECT_EQ(camera.fov, expected.fov);

@@ -31,22 +31,26 @@ const Registration expectedCommands[] = {
     {"flycue_start_time", "set start time"},
     {"flycue_show", "show plugin/camera information"},
     {"flycue_load", "load blender camera data from a file"},
+    // The capture's two come after the seven above, which stay as they were.
+    {"flycue_capture_start", "capture the replay's ball and cars into a file"},
+    {"flycue_capture_stop", "stop capturing and write the file"},
 };
+constexpr std::size_t commandCount = std::size(expectedCommands);
 
 void expectRegistrations(const hostsim::Game& game, std::size_t rounds) {
     const auto& commands = game.commands();
-    ASSERT_EQ(commands.size(), 7 * rounds);
+    ASSERT_EQ(commands.size(), commandCount * rounds);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         SCOPED_TRACE(commands[i].name);
-        EXPECT_EQ(commands[i].name, expectedCommands[i % 7].name);
-        EXPECT_EQ(commands[i].description, expectedCommands[i % 7].description);
+        EXPECT_EQ(commands[i].name, expectedCommands[i % commandCount].name);
+        EXPECT_EQ(commands[i].description, expectedCommands[i % commandCount].description);
         EXPECT_EQ(commands[i].permission, 0);
         EXPECT_TRUE(static_cast<bool>(commands[i].handler));
     }
     EXPECT_EQ(game.drawableCount(), rounds);
 }
 
-TEST(PluginLifecycleTest, OnLoadRegistersSevenCommandsThenOneDrawable) {
+TEST(PluginLifecycleTest, OnLoadRegistersItsCommandsThenOneDrawable) {
     hostsim::Game game;
     game.recordCalls(true);
     flycue plugin;
@@ -55,7 +59,7 @@ TEST(PluginLifecycleTest, OnLoadRegistersSevenCommandsThenOneDrawable) {
     plugin.onLoad();
 
     expectRegistrations(game, 1);
-    std::vector<hostsim::HostCall> expected(7, hostsim::HostCall::RegisterNotifier);
+    std::vector<hostsim::HostCall> expected(commandCount, hostsim::HostCall::RegisterNotifier);
     expected.push_back(hostsim::HostCall::RegisterDrawable);
     EXPECT_EQ(game.calls(), expected) << "onLoad logs nothing and reads no file";
     game.dropPluginCallbacks();

@@ -16,7 +16,9 @@ using posemath::Quat;
 using posemath::quatMultiply;
 using posemath::quatToRotator;
 using posemath::rotateVector;
+using posemath::Rotator;
 using posemath::rotatorToQuat;
+using posemath::Vector;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FlycueVersion.h"
+#include "RecordLayout.h"
 #include "SharedLibrary.h"
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/wrappers/GameWrapper.h"
@@ -48,9 +50,9 @@ TEST_F(RegistrationTest, RecordHoldsEveryFieldAtItsPlace) {
         EXPECT_EQ(bytes[offset], 0) << "alignment byte " << offset;
     }
     EXPECT_STREQ(record->fileName, "source/registration.cpp");
-    EXPECT_STREQ(record->className, "flycue");
-    EXPECT_STREQ(record->pluginName, "Tessivane");
-    EXPECT_STREQ(record->pluginVersion, "1.0.0.166");
+    EXPECT_STREQ(record->className, FLYCUE_PROJECT_NAME);
+    EXPECT_STREQ(record->pluginName, pluginTitle);
+    EXPECT_STREQ(record->pluginVersion, FLYCUE_VERSION_TEXT);
     EXPECT_EQ(reinterpret_cast<void*>(record->initializeFunc), module.symbol("getPlugin"));
     EXPECT_EQ(reinterpret_cast<void*>(record->delFunc), module.symbol("deleteMe"));
     EXPECT_NE(module.symbol("getPlugin"), nullptr);
@@ -77,7 +79,7 @@ TEST_F(RegistrationTest, GetPluginAfterDeleteMeStartsAfresh) {
     record->delFunc();
 
     handle = hostsim::createPlugin(*record);
-    EXPECT_EQ(object(handle).animationScale, 100.0f);
+    EXPECT_EQ(object(handle).animationScale, defaultAnimationScale);
     EXPECT_TRUE(object(handle).frames.empty());
     EXPECT_FALSE(object(handle).activated);
     record->delFunc();

@@ -83,7 +83,7 @@ TEST(StatusReportTest, CameraLinesShowTheHostsPose) {
     EXPECT_EQ(report[7], "Camera location: X=-1.5, Y=1e+20, Z=0.1");
     EXPECT_EQ(report[8], "Camera rotation: Pitch=-3000, Yaw=70000, Roll=-123");
     // The quaternion's own bits are PoseMathTest's; here: W first, then X, Y, Z.
-    Quat q = rotatorToQuat(rotation);
+    Quat q = rotatorToQuat({rotation.Pitch, rotation.Yaw, rotation.Roll});
     EXPECT_EQ(report[9], "Camera quat: W=" + consoleFloat(q.W) + ", X=" + consoleFloat(q.X) +
                              ", Y=" + consoleFloat(q.Y) + ", Z=" + consoleFloat(q.Z));
     EXPECT_EQ(fixture.game.camera().rotation.Yaw, 70000) << "the report changes nothing";

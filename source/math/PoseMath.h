@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "CameraFrame.h"
-#include "bakkesmod/wrappers/wrapperstructs.h"
+#include "math/PoseValues.h"
 #include "math/Quat.h"
 
 namespace posemath {
@@ -19,10 +19,16 @@ struct CameraPose {
     float fov;  // degrees
 };
 
+// The fields of view the game can draw lie strictly between these, in degrees.
+inline constexpr float drawableFovLow = 0.0f;
+inline constexpr float drawableFovHigh = 180.0f;
+constexpr bool isDrawableFov(float degrees) {
+    return degrees > drawableFovLow && degrees < drawableFovHigh;
+}
+
 // The turn from the game camera's axes (forward +X, right +Y, up +Z) to the
-// file camera's (-Z, -X, +Y in the mirrored frame). Not constexpr: the SDK's
-// Rotator has no constant constructor.
-inline const Rotator cameraAxisCorrection{-16384, 16384, 0};
+// file camera's (-Z, -X, +Y in the mirrored frame).
+inline constexpr Rotator cameraAxisCorrection{-16384, 16384, 0};
 
 // Half of a rotator angle, in radians: what rotatorToQuat takes the sine and
 // cosine of.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "PathSamples.h"
+#include "PictureLegend.h"
+#include "hostsim/Game.h"
+
+// Collects what the plug-in did to the camera during a session and draws it
+// over the standard arena: a panel from above and one from the side, as one
+// SVG picture.
+class PathPlot {
+public:
+    PathPlot();
+
+    // Every rendered frame, in order, with the animation time the plug-in
+    // worked with on it (its clock less its start time).
+    void addFrame(const hostsim::FrameRecord& record, float animationTime);
+
+    std::string svg(const PictureLegend& legend) const;
+
+private:
+    PathSamples samples_;
+    std::uint64_t frames_ = 0;
+    bool previousSet_ = false;
+};

@@ -1,0 +1,113 @@
+#include "HostOptions.h"
+
+#include <fmt/format.h>
+
+#include "RequestLimits.h"
+#include "StrictNumber.h"
+
+const std::string hostUsage = fmt::format(
+    "usage: flycue-host [options] [SCRIPT | -]\n"
+    "\n"
+    "Loads the flycue module into a simulated game and runs console lines:\n"
+    "those of each -e, then those of SCRIPT (or of standard input when no -e\n"
+    "and no SCRIPT is given, or SCRIPT is -). Standard output carries exactly\n"
+    "the lines the plug-in logs.\n"
+    "\n"
+    "options:\n"
+    "  -e LINE            run LINE (repeatable, in order)\n"
+    "  --module PATH      the plug-in module to load (default: flycue beside this program)\n"
+    "  --data-dir DIR     the host's data folder (default: ./data)\n"
+    "  --render-fps N     frames rendered per second of playback (default: {renderFps})\n"
+    "  --replay-hz N      the replay's own tick rate (default: {replayHz})\n"
+    "  --trace FILE       write a CSV row per rendered frame\n"
+    "  --plot FILE.svg    draw the camera path the plug-in set\n"
+    "  --view FILE.svg    draw what the game camera saw where the plug-in set it: a\n"
+    "                     contact sheet of the standard arena in its perspective\n"
+    "  --view-every S     seconds of animation time between two tiles (default: {every})\n"
+    "  --view-video FILE.mp4  draw every rendered frame so, encoded by ffmpeg\n"
+    "  --view-points FILE.csv  where the view puts each arena vertex, per frame set\n"
+    "  --aspect W:H       the game window's shape for the views (default: "
+    "{aspectWidth}:{aspectHeight})\n"
+    "  --help             show this text\n"
+    "  --                 end of options: the next word is the script\n"
+    "\n"
+    "One replay_play plays at most a day ({maxPlaySeconds} s) and one render draws at most\n"
+    "{maxFrames} frames; --render-fps and --replay-hz go up to {maxRate}.\n",
+    fmt::arg("renderFps", defaultRenderFps), fmt::arg("replayHz", defaultReplayHz),
+    fmt::arg("every", ViewOptions{}.every), fmt::arg("aspectWidth", ViewOptions{}.aspectWidth),
+    fmt::arg("aspectHeight", ViewOptions{}.aspectHeight),
+    fmt::arg("maxPlaySeconds", requestLimits::maxPlaySeconds),
+    fmt::arg("maxFrames", requestLimits::maxFrames), fmt::arg("maxRate", requestLimits::maxRate));
+
+namespace {
+
+// The option at args[i] and, for those that take one, its value; false with
+// the reason in error on a usage error.
+bool takeOption(const std::vector<std::string>& args, std::size_t& i, HostOptions& options,
+                std::string& error) {
+    ViewOptionRead view = readViewOption(args, i, options.view, error);
+    if (view != ViewOptionRead::notViewOption) {
+        return view == ViewOptionRead::read;
+    }
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+        options.help = true;
+        return true;
+    }
+    bool takesText = arg == "-e" || arg == "--module" || arg == "--data-dir" || arg == "--trace" ||
+                     arg == "--plot";
+    bool takesRate = arg == "--render-fps" || arg == "--replay-hz";
+    if (!takesText && !takesRate) {
+        error = fmt::format("unknown option {}", arg);
+        return false;
+    }
+    if (i + 1 >= args.size()) {
+        error = fmt::format("{} needs a value", arg);
+        return false;
+    }
+    const std::string& text = args[++i];
+    if (takesText) {
+        if (arg == "-e") {
+            options.lines.push_back(text);
+        } else {
+            (arg == "--module"     ? options.modulePath
+             : arg == "--data-dir" ? options.dataDir
+             : arg == "--trace"    ? options.tracePath
+                                   : options.plotPath) = text;
+        }
+        return true;
+    }
+    std::optional<double> rate = strictDouble(text);
+    if (!rate || !(*rate > 0.0 && *rate <= requestLimits::maxRate)) {
+        error = fmt::format("{} needs a positive number up to {}, not \"{}\"", arg,
+                            requestLimits::maxRate, text);
+        return false;
+    }
+    (arg == "--render-fps" ? options.renderFps : options.replayHz) = *rate;
+    return true;
+}
+
+}  // namespace
+
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
+                                            std::string& error) {
+    HostOptions options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg != "-" && arg.size() > 1 && arg[0] == '-') {
+            if (!takeOption(args, i, options, error)) {
+                return std::nullopt;
+            }
+        } else if (options.script) {
+            error =
+                fmt::format("only one script may be given (got {} and {})", *options.script, arg);
+            return std::nullopt;
+        } else {
+            options.script = arg;
+        }
+    }
+    return options;
+}

@@ -1,0 +1,130 @@
+#include "HostSession.h"
+
+#include <fstream>
+#include <optional>
+
+#include "ArenaModel.h"
+#include "ConsoleLine.h"
+#include "GameRates.h"
+
+// The simulated game's own rates, which the tests run at, are the ones the
+// host program defaults to.
+static_assert(hostsim::ClockRates{}.renderFps == defaultRenderFps &&
+              hostsim::ClockRates{}.replayHz == defaultReplayHz);
+
+HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ostream& err)
+    : options_(options),
+      out_(out),
+      err_(err),
+      game_({options.renderFps, options.replayHz}),
+      hostCommands_(game_, module_, options.renderFps, err),
+      settings_(options.dataDir) {
+    // Standard output carries the plug-in's lines and nothing else.
+    game_.setConsoleSink([this](const std::string& line) { out_ << line << '\n'; });
+    game_.setDataFolder(options_.dataDir);
+}
+
+HostSession::~HostSession() {
+    module_.unload();
+}
+
+bool HostSession::start() {
+    std::filesystem::path modulePath = options_.modulePath.empty()
+                                           ? programFolder() / moduleFileName("flycue")
+                                           : std::filesystem::path(options_.modulePath);
+    if (!module_.load(modulePath, game_)) {
+        err_ << "flycue-host: " << module_.error() << '\n';
+        return false;
+    }
+    if (!options_.tracePath.empty() && !trace_.open(options_.tracePath)) {
+        err_ << "flycue-host: cannot create the trace file " << options_.tracePath << '\n';
+        return false;
+    }
+    if (!options_.plotPath.empty()) {
+        std::string error;
+        if (standardArena(error) == nullptr) {
+            err_ << "flycue-host: " << error << '\n';
+            return false;
+        }
+        plotFile_.open(options_.plotPath, std::ios::binary | std::ios::trunc);
+        if (!plotFile_) {
+            err_ << "flycue-host: cannot create the plot file " << options_.plotPath << '\n';
+            return false;
+        }
+    }
+    if (!view_.start(options_.view, options_.renderFps, err_)) {
+        return false;
+    }
+    game_.setFrameObserver([this](const hostsim::FrameRecord& record) {
+        if (!options_.tracePath.empty()) {
+            trace_.write(record);
+        }
+        clock_.addFrame(record);
+        float animationTime = clock_.animationTime() - settings_.startTime();
+        if (!options_.plotPath.empty()) {
+            plot_.addFrame(record, animationTime);
+        }
+        view_.addFrame(record, animationTime);
+    });
+    return true;
+}
+
+bool HostSession::finish() {
+    bool written = true;
+    if (plotFile_.is_open()) {
+        written = writePlot();
+    }
+    written = view_.finish(settings_.legend(), err_) && written;
+    module_.unload();
+    if (!options_.tracePath.empty() && !trace_.close()) {
+        err_ << "flycue-host: writing the trace file " << options_.tracePath << " failed\n";
+        written = false;
+    }
+    return written;
+}
+
+bool HostSession::writePlot() {
+    plotFile_ << plot_.svg(settings_.legend());
+    plotFile_.close();
+    if (!plotFile_) {
+        err_ << "flycue-host: writing the plot file " << options_.plotPath << " failed\n";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> HostSession::commandList() const {
+    std::vector<std::pair<std::string, std::string>> list = HostCommands::list();
+    for (const hostsim::Command& command : game_.commands()) {
+        list.emplace_back(command.name, command.description);
+    }
+    return list;
+}
+
+std::vector<std::string> HostSession::commandNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, description] : commandList()) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+void HostSession::runLine(const std::string& line) {
+    if (!isCommandLine(line)) {
+        return;
+    }
+    std::vector<std::string> words = splitConsoleLine(line);
+    if (words.empty()) {
+        return;
+    }
+    if (hostCommands_.run(words)) {
+        return;
+    }
+    if ((plotFile_.is_open() || options_.view.any()) &&
+        game_.findCommand(words.front()) != nullptr) {
+        settings_.dispatch(words, clock_.animationTime());
+    }
+    if (!game_.execute(words)) {
+        err_ << "unknown command: " << words.front() << '\n';
+    }
+}
