@@ -43,7 +43,8 @@ def check_camera(obj):
     """Raise ExportError unless obj is a perspective camera."""
     if obj.type != 'CAMERA':
         raise ExportError(
-            "object '%s' is a %s object, not a camera" % (obj.name, obj.type))
+            "object '%s' is %s %s object, not a camera"
+            % (obj.name, "an" if obj.type[:1] in "AEIOU" else "a", obj.type))
     if obj.data.type != 'PERSP':
         raise ExportError(
             "camera '%s' is %s; only perspective cameras can be played back "
@@ -127,3 +128,40 @@ def is_mirrored(matrix_world):
     """True when the parent chain flips the camera (negative determinant):
     Blender then renders the picture the other way round."""
     return matrix_world.to_3x3().determinant() < 0.0
+
+
+def mirror_source(evaluated):
+    """Where the negative scale that mirrors a camera sits, in words: the
+    camera's own scale, a parent's, a parent inverse matrix, or (when none of
+    them is odd) a constraint or a bone it hangs from."""
+    found = []
+    obj = evaluated
+    while obj is not None:
+        scale = [a * b for a, b in zip(obj.scale, obj.delta_scale)]
+        if scale[0] * scale[1] * scale[2] < 0.0:
+            values = ", ".join("%g" % value for value in scale)
+            found.append("its own scale (%s)" % values if obj is evaluated
+                         else "the scale of its parent '%s' (%s)"
+                         % (obj.name, values))
+        if (obj.parent is not None
+                and obj.matrix_parent_inverse.to_3x3().determinant() < 0.0):
+            found.append("the parent inverse matrix of '%s'" % obj.name)
+        obj = obj.parent
+    if len(found) % 2 == 0:
+        found.append("a constraint or a bone it hangs from")
+    return " and ".join(found)
+
+
+def sequencer_strips(scene):
+    """Names of the strips a render of the scene shows instead of its
+    camera's picture: with Sequencer on (Output Properties > Post
+    Processing), a render is the sequencer's output as soon as it holds a
+    strip other than sound. Empty when the render is the camera's."""
+    editor = scene.sequence_editor
+    if editor is None or not scene.render.use_sequencer:
+        return []
+    # Blender 4.4 renamed the top-level strips from sequences to strips.
+    strips = getattr(editor, "strips", None)
+    if strips is None:
+        strips = editor.sequences
+    return sorted(strip.name for strip in strips if strip.type != 'SOUND')

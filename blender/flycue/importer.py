@@ -18,7 +18,8 @@ import bpy
 from .animation_file import read_keys
 from .errors import ExportError
 from .framing import DEFAULT_GAME_ASPECT, FIT_WIDTH, game_fov
-from .sampling import CENTRED, START_OF_FRAME, sample_moments, scene_fps
+from .sampling import (CENTRED, START_OF_FRAME, last_moment, sample_moments,
+                       scene_fps)
 
 _SENSOR_WIDTH = 36.0
 
@@ -69,7 +70,7 @@ def key_frames(scene, keys):
     start = scene.frame_start
     timing = CENTRED if times[0] < 0 else START_OF_FRAME
     early = -times[0] if timing == CENTRED else 0.0
-    end = start + max(0, round((times[-1] + early) * fps))
+    end = start + max(0, round(last_moment(times, early) * fps))
     if len(times) > 1:
         spacing = times[1] - times[0]
         rate = float("%.6g" % (1.0 / spacing))

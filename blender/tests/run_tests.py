@@ -27,14 +27,34 @@ import check_package  # noqa: E402
 
 # Scene, options given alike to the exporter and the reference dumper, Python
 # run on the loaded scene first (to vary it without another file), and words
-# the export's report must hold.
+# the export's report must hold: on standard output, or, starting with
+# "warning: ", on standard error. A case that names no warning must give
+# none.
 NTSC = ("import bpy; r = bpy.context.scene.render; "
         "r.fps = 30; r.fps_base = 1.001")
+# The key before the cut made by keys is constant: Blender holds it until
+# the cut, as the export holds a Bezier key's pose.
+CONSTANT_BEFORE_CUT = (
+    "import bpy; c = bpy.context.scene.camera\n"
+    "for f in c.animation_data.action.fcurves:\n"
+    "    for k in f.keyframe_points:\n"
+    "        if k.co.x == 48: k.interpolation = 'CONSTANT'")
+SETUP_LABELS = {NTSC: "30/1.001 fps",
+                CONSTANT_BEFORE_CUT: "a constant key before the cut"}
+PORTRAIT_AT_WIDTH = [
+    "warning: Blender's frame (1080x1920 at pixel aspect 1.2:1, 0.675:1) is "
+    "narrower than the 16:9 game window: at the Width fit the game shows the "
+    "middle 38.0% of its height; the Height or the Crop fit keeps the whole "
+    "frame"]
 EXPORT_CASES = [
-    ("orbit", [], None, ["one key per frame", "centred", "Camera frames 1-151"]),
+    ("orbit", [], None, ["one key per frame", "centred", "Camera frames 1 to 151"]),
     ("orbit", ["--rate", "45"], None, ["45 keys per second"]),
+    ("orbit", ["--rate", "1"], None, ["wrote 4 keys", "1 key per second"]),
+    ("orbit", ["--frame-start", "5", "--frame-end", "5"], None,
+     ["wrote 1 key to", "Camera frame 5\n"]),
     ("orbit", ["--start-of-frame"], None, ["at the start of their frames"]),
-    # 29.97 fps is slower than the game: 60 keys a second between frames.
+    # 29.97 fps is slower than the game: 60 keys a second between frames,
+    # the last one off their grid.
     ("orbit", [], NTSC, ["60 keys per second"]),
     ("orbit", ["--rate", "24"], NTSC, None),
     ("orbit", ["--fit", "height", "--game-aspect", "21:9"], None, None),
@@ -48,18 +68,35 @@ EXPORT_CASES = [
     ("parented", [], None, None),
     ("parented", ["--rate", "30", "--frame-start", "20", "--frame-end", "100"],
      None, None),
-    ("portrait", [], None, None),
+    ("portrait", [], None, PORTRAIT_AT_WIDTH),
     # 1080x1920 vertical fit: the game keeps Blender's vertical angle, or
     # covers the whole frame, which for a portrait frame is the same angle.
     ("portrait", ["--fit", "height"], None, None),
     ("portrait", ["--fit", "crop", "--game-aspect", "4:3"], None, None),
-    ("portrait", ["--camera", "CamAuto"], None, None),
-    ("portrait", ["--camera", "CamHorizontal", "--rate", "7"], None, None),
+    ("portrait", ["--camera", "CamAuto"], None, PORTRAIT_AT_WIDTH),
+    ("portrait", ["--camera", "CamHorizontal", "--rate", "7"], None,
+     PORTRAIT_AT_WIDTH),
     # Saved with the playhead at 150 and CamB active: the markers decide.
-    ("markers", [], None, ["CamA frames 1-120, CamB frames 121-240"]),
+    ("markers", [], None, ["CamA frames 1 to 120, CamB frames 121 to 240"]),
     ("markers", ["--rate", "30"], None,
-     ["CamA frames 1-120, CamB frames 121-240"]),
-    ("markers", ["--camera", "CamStill"], None, ["CamStill frames 1-240"]),
+     ["CamA frames 1 to 120, CamB frames 121 to 240"]),
+    ("markers", ["--camera", "CamStill"], None, ["CamStill frames 1 to 240"]),
+    # Markers at negative frames cut where Blender renders the cut, not a
+    # frame early where its switching truncates sub-frames toward zero.
+    ("negative", ["--frame-start", "-30", "--frame-end", "16"], None,
+     ["CamA frames -30 to -6, CamB frames -5 to -1, CamC frames 0 to 16"]),
+    # Keyed on the frame before the cut and on the cut: between the two the
+    # keys show the frame before, at 24 fps (2.5 keys a frame) and at 30.
+    ("keycut-24", [], None, ["Camera frames 1 to 96 (cut by keys at frame 49)"]),
+    ("keycut-24", [], CONSTANT_BEFORE_CUT, ["cut by keys at frame 49"]),
+    ("keycut-30", [], None,
+     ["Camera frames 1 to 120 (cut by keys at frame 61)"]),
+    ("keycut-30", ["--rate", "90"], None, ["cut by keys at frame 61"]),
+    # Ends off the 60 keys' grid: the last key half its interval early.
+    ("end-23.976", [], None, ["wrote 127 keys"]),
+    ("end-59.94", [], None, ["wrote 122 keys"]),
+    # A scene that is not the file's active one.
+    ("two-scenes", ["--scene", "Second"], None, ["Spinner frames 1 to 90"]),
 ]
 
 # Options that must fail, and words the error message must contain so the
@@ -73,6 +110,7 @@ ERROR_CASES = [
     (["--game-fps", "0"], ["game frame rate"]),
     (["--game-aspect", "16:0"], ["game aspect", "16:0"]),
     (["--game-aspect", "wide"], ["game aspect", "wide"]),
+    (["--scene", "Nowhere"], ["no scene named 'Nowhere'"]),
 ]
 
 # Scene, Python run on it first, and the words of the error it must give.
@@ -82,19 +120,57 @@ SCENE_ERROR_CASES = [
     # An orthographic camera bound to a marker is refused when it comes up.
     ("markers", "import bpy; s = bpy.context.scene; "
      "m = s.timeline_markers.new('O', frame=200); "
-     "m.camera = s.objects['CamOrtho']", ["CamOrtho", "orthographic"]),
+     "m.camera = s.objects['CamOrtho']",
+     ["frame 200 renders through 'CamOrtho', bound to marker 'O' at frame "
+      "200", "orthographic"]),
+    # Blender renders through an Empty bound to a marker; the game cannot.
+    ("markers", "import bpy; s = bpy.context.scene; "
+     "e = bpy.data.objects.new('NotACamera', None); "
+     "s.collection.objects.link(e); "
+     "s.timeline_markers.new('Look', frame=200).camera = e",
+     ["frame 200 renders through 'NotACamera', bound to marker 'Look' at "
+      "frame 200: object 'NotACamera' is an EMPTY object, not a camera"]),
+    # A render of a scene with strips in its sequencer is the sequencer's.
+    ("markers", "import bpy; s = bpy.context.scene; "
+     "e = s.sequence_editor_create(); "
+     "e.sequences.new_scene('Shot 1', bpy.data.scenes.new('Take'), 1, 1)",
+     ["scene 'Scene' renders its sequencer", "1 strip: 'Shot 1'",
+      "switch Sequencer off"]),
 ]
 
-# Camera of losses.blend, words its export's warnings must hold, and words
-# they must not.
+# Scene, options, Python run on it first, words the export's warnings must
+# hold, and words they must not.
 WARNING_CASES = [
-    ("CamShift", ["warning", "CamShift", "lens shift", "degrees"],
+    ("losses", ["--camera", "CamShift"], None,
+     ["warning", "CamShift", "lens shift", "degrees", "(frames 1 to 31)"],
      ["skewed", "mirrored"]),
-    ("CamSkew", ["warning", "CamSkew", "skewed", "degrees from square"],
+    ("losses", ["--camera", "CamSkew"], None,
+     ["warning", "CamSkew", "skewed", "degrees from square"],
      ["lens shift", "mirrored"]),
-    ("CamMirror", ["warning", "CamMirror", "mirrored"], ["lens shift"]),
+    ("losses", ["--camera", "CamMirror"], None,
+     ["camera 'CamMirror' is mirrored by the scale of its parent "
+      "'CamMirrorRig' (-1, 1, 1) (frames 1 to 31)"], ["lens shift"]),
     # Scaled per axis but not turned against the rig: nothing is lost.
-    ("CamScaled", [], ["warning"]),
+    ("losses", ["--camera", "CamScaled"], None, [], ["warning"]),
+    ("losses", ["--camera", "CamScaled"],
+     "import bpy; bpy.context.scene.objects['CamScaled'].scale.y = -1",
+     ["camera 'CamScaled' is mirrored by its own scale (1, -1, 1)"],
+     ["parent"]),
+    # Markers that never switch the camera.
+    ("markers", [], "import bpy; s = bpy.context.scene; "
+     "s.timeline_markers.new('Twin', frame=121).camera = s.objects['CamStill']",
+     ["markers 'F_121' and 'Twin' are both at frame 121: Blender renders "
+      "through 'CamB' of 'F_121'", "marker 'Twin' (binding 'CamStill') never "
+      "comes up", "CamA frames 1 to 120, CamB frames 121 to 240"],
+     ["no marker", "hidden"]),
+    ("markers", [], "import bpy; s = bpy.context.scene; "
+     "s.objects['CamB'].hide_render = True",
+     ["marker 'F_121' at frame 121 binds 'CamB', which is hidden from "
+      "rendering", "CamA frames 1 to 240"], ["never comes up"]),
+    # Wider than the game's window at the Height fit: the sides are lost.
+    ("orbit", ["--fit", "height", "--game-aspect", "4:3"], None,
+     ["the game shows the middle 75.0% of its width; the Width or the Crop "
+      "fit keeps the whole frame"], []),
 ]
 
 failures = []
@@ -164,7 +240,7 @@ def plan_exports(batch, scenes, work):
         blend = os.path.join(scenes, scene + ".blend")
         exported = os.path.join(work, name + ".json")
         reference = os.path.join(work, name + ".ref.json")
-        label = options + (["(30/1.001 fps)"] if setup else [])
+        label = options + (["(%s)" % SETUP_LABELS[setup]] if setup else [])
         jobs = (batch.add(blend, "export", ["--output", exported] + options,
                           setup),
                 batch.add(blend, "reference", ["--out", reference] + options,
@@ -181,11 +257,14 @@ def check_exports(batch, planned):
         if result.returncode != 0 or not os.path.exists(exported):
             fail("export %s %s: %s" % (scene, label, describe(result)))
             continue
-        missing = [words for words in report or [] if words not in
-                   result.stdout]
+        said = result.stdout + result.stderr
+        missing = [words for words in report or [] if words not in said]
+        if not any(words.startswith("warning: ") for words in report or []) \
+                and "warning" in result.stderr:
+            missing.append("no warning")
         if missing:
             fail("export %s %s: report lacks %s: %r"
-                 % (scene, label, missing, result.stdout.strip()))
+                 % (scene, label, missing, said.strip()))
         result = batch[dump]
         if result.returncode != 0 or not os.path.exists(reference):
             fail("reference %s %s: %s" % (scene, label, describe(result)))
@@ -241,29 +320,32 @@ def check_errors(batch, planned):
 
 def plan_warnings(batch, scenes, work):
     planned = []
-    blend = os.path.join(scenes, "losses.blend")
-    for camera, present, absent in WARNING_CASES:
-        output = os.path.join(work, "losses-%s.json" % camera)
-        planned.append((camera, present, absent, output, batch.add(
-            blend, "export", ["--output", output, "--camera", camera])))
+    for index, (scene, options, setup, present, absent) in enumerate(
+            WARNING_CASES):
+        output = os.path.join(work, "warning-%d.json" % index)
+        what = " ".join([scene] + options + (["(%s)" % setup] if setup
+                                             else []))
+        planned.append((what, present, absent, output, batch.add(
+            os.path.join(scenes, scene + ".blend"), "export",
+            ["--output", output] + options, setup)))
     return planned
 
 
 def check_warnings(batch, planned):
-    for camera, present, absent, output, job in planned:
+    for what, present, absent, output, job in planned:
         result = batch[job]
         if result is None:
             continue
-        said = result.stderr
+        said = result.stdout + result.stderr
         if result.returncode != 0 or not os.path.exists(output):
-            fail("export of %s: %s" % (camera, describe(result)))
-        elif not all(w in said for w in present) or any(w in said
+            fail("export of %s: %s" % (what, describe(result)))
+        elif not all(w in said for w in present) or any(w in result.stderr
                                                         for w in absent):
-            fail("%s: warnings should hold %s and not %s: %r"
-                 % (camera, present, absent, said.strip()))
+            fail("%s: the report should hold %s and its warnings not %s: %r"
+                 % (what, present, absent, said.strip()))
         else:
             lines = [line for line in said.splitlines() if "warning" in line]
-            print("ok: %s exports %s" % (camera, "with: " + lines[0]
+            print("ok: %s exports %s" % (what, "with: " + lines[0]
                                          if lines else "without a warning"))
 
 
