@@ -344,7 +344,7 @@ def check_warnings(batch, planned):
             fail("%s: the report should hold %s and its warnings not %s: %r"
                  % (what, present, absent, said.strip()))
         else:
-            lines = [line for line in said.splitlines() if "warning" in line]
+            lines = [line for line in said.splitlines() if "warning:" in line]
             print("ok: %s exports %s" % (what, "with: " + lines[0]
                                          if lines else "without a warning"))
 
@@ -391,6 +391,69 @@ def run_processes(executable, scenes, work, first_export):
         fail("missing --output: %s" % describe(result))
     else:
         print("ok: missing --output is a usage error (exit 2)")
+
+
+# Appended to the command line of the "older" add-on installed for
+# run_installed_copy: if it runs, the export fails and says so.
+OLDER_COPY = """
+
+def main(argv):
+    print("flycue export: error: the installed copy ran", file=sys.stderr)
+    return 7
+"""
+
+ENABLE_SCRIPT = """
+import bpy, sys
+bpy.ops.preferences.addon_enable(module="flycue")
+bpy.ops.wm.save_userpref()
+"""
+
+LOADED_SCRIPT = """
+import sys, flycue
+sys.exit(0 if flycue.__file__.startswith(%r) else 3)
+"""
+
+
+def run_installed_copy(executable, scenes, work, first_export):
+    """The launcher runs the add-on beside it, also when another copy of
+    the add-on is installed and enabled: Blender imports that one as
+    "flycue" at its start, before the launcher runs."""
+    scene, _, _, exported, _, _ = first_export
+    user = os.path.join(work, "older-user")
+    addons = os.path.join(user, "scripts", "addons")
+    shutil.copytree(os.path.join(os.path.dirname(HERE), "flycue"),
+                    os.path.join(addons, "flycue"),
+                    ignore=shutil.ignore_patterns("__pycache__"))
+    with open(os.path.join(addons, "flycue", "command_line.py"), "a",
+              encoding="utf-8") as stream:
+        stream.write(OLDER_COPY)
+    # Blender takes these folders only when they exist; else it would save
+    # into the machine's own user preferences.
+    config = os.path.join(user, "config")
+    os.makedirs(config)
+    env = dict(os.environ, BLENDER_USER_CONFIG=config,
+               BLENDER_USER_SCRIPTS=os.path.join(user, "scripts"))
+    result = blender(executable, ["--python-expr", ENABLE_SCRIPT], env=env)
+    if not os.path.exists(os.path.join(config, "userpref.blend")):
+        fail("enabling the older copy saved no preferences in %s: %s"
+             % (config, describe(result)))
+        return
+    loaded = blender(executable, ["--python-expr", LOADED_SCRIPT % addons],
+                     env=env)
+    if result.returncode != 0 or loaded.returncode != 0:
+        fail("the older copy is not installed and enabled at start: %s; %s"
+             % (describe(result), describe(loaded)))
+        return
+    output = os.path.join(work, "beside.json")
+    result = blender(executable, [os.path.join(scenes, scene + ".blend"),
+                                  "--python", EXPORTER, "--", "--output",
+                                  output], env=env)
+    if result.returncode != 0 or read_text(output) != read_text(exported):
+        fail("launcher with an older copy installed and enabled: %s"
+             % describe(result))
+    else:
+        print("ok: with an older copy of the add-on installed and enabled, "
+              "the launcher runs the one beside it")
 
 
 def read_text(path):
@@ -499,6 +562,7 @@ def main(argv):
         check_errors(batch, errors)
         check_warnings(batch, warnings)
         run_processes(args.blender, scenes, work, exports[0])
+        run_installed_copy(args.blender, scenes, work, exports[0])
         run_in_blender(args.blender, scenes, work)
         run_install(args.blender, work)
     finally:
