@@ -495,6 +495,20 @@ prefs.game_fps, prefs.game_aspect, prefs.fit = 144.0, "21:9", "crop"
 settings = flycue.preferences.Settings(bpy.context)
 ok = ok and (settings.game_fps, settings.game_aspect_text,
              settings.fit) == (144.0, "21:9", "crop")
+# A script's call takes the preferences for what it does not give. The
+# startup scene's camera (50 mm on 36 mm, 16:9 at 24 fps) at Crop for 21:9
+# shows 2 atan(0.36 * 21 / 16) across.
+import json, math
+path = bpy.app.tempdir + "prefs.json"
+ok = ok and bpy.ops.export_anim.flycue(filepath=path) == {'FINISHED'}
+keys = json.load(open(path))
+ok = ok and abs(keys[2]["time"] - keys[1]["time"] - 1 / 144) < 1e-6
+ok = ok and abs(keys[0]["fov"] - 2 * math.atan(0.36 * 21 / 16)) < 1e-6
+ok = ok and bpy.ops.export_anim.flycue(filepath=path, game_fps=60,
+                                       fit="width") == {'FINISHED'}
+keys = json.load(open(path))
+ok = ok and abs(keys[2]["time"] - keys[1]["time"] - 1 / 60) < 1e-6
+ok = ok and abs(keys[0]["fov"] - 2 * math.atan(0.36)) < 1e-6
 # The installed guide reads the arena description packed beside it.
 ok = ok and flycue.arena_guide._menu_add in bpy.types.VIEW3D_MT_add.draw._draw_funcs
 ok = ok and bpy.ops.object.flycue_arena_guide(scale=100.0) == {'FINISHED'}
@@ -528,8 +542,9 @@ def run_install(executable, work):
         fail("add-on install/enable/disable: %s" % describe(result))
     elif not problems:
         print("ok: %s (legacy bl_info and extension manifest agree) "
-              "installs, enables (operators, menus, preferences, the arena "
-              "guide from its packed description) and disables"
+              "installs, enables (operators, menus, preferences, also for a "
+              "script's export, the arena guide from its packed description) "
+              "and disables"
               % os.path.basename(archive))
 
 
