@@ -1,13 +1,21 @@
-"""Run every Blender-side check of the exporter, the way a user runs Blender.
+"""Run every Blender-side check, the way a user runs Blender.
 
-    python3 blender/tests/run_tests.py [--blender PATH] [--keep DIR]
+    python3 blender/tests/run_tests.py [--blender PATH] [--host PATH]
+        [--exporter-only] [--keep DIR]
 
-Builds the test scenes, exports each with several option sets from the
-command line and compares the files with Blender's reference
-(check_export.py), runs the command line's failure cases and checks their
-exit status and message, runs the in-Blender checks (check_in_blender.py)
-and installs the add-on the way Edit > Preferences > Add-ons > Install does,
-into a throw-away user scripts folder. Exit status 0 when all pass.
+First the exporter's own checks: builds the test scenes, exports each with
+several option sets from the command line and compares the files with
+Blender's reference (check_export.py), runs the command line's failure cases
+and checks their exit status and message, checks the warnings, runs the
+launcher with an older copy of the add-on installed and enabled, runs the
+in-Blender checks (check_in_blender.py) and installs the add-on the way
+Edit > Preferences > Add-ons > Install does, into a throw-away user scripts
+folder. Then, unless --exporter-only, the checks that play the exports
+through flycue-host (end_to_end.py, judder.py, view_alignment.py; the host
+is --host, else the newest of build/release and build/ci-release) and the
+modal bake in a window on a virtual display (check_modal.py, under
+xvfb-run). What cannot run for want of the host or of xvfb-run is named at
+the end. Exit status 0 when all that ran passed.
 """
 
 import argparse
@@ -548,15 +556,74 @@ def run_install(executable, work):
               % os.path.basename(archive))
 
 
+ROOT = os.path.dirname(os.path.dirname(HERE))
+# The checks that play exports through the host program, each its own
+# script with --blender and --host.
+HOST_CHECKS = ("end_to_end.py", "judder.py", "view_alignment.py")
+
+
+def find_host():
+    """The newest flycue-host the checkout's build presets made, or None."""
+    built = [os.path.join(ROOT, "build", preset, "bin", "flycue-host")
+             for preset in ("release", "ci-release")]
+    built = [path for path in built if os.access(path, os.X_OK)]
+    return max(built, key=os.path.getmtime) if built else None
+
+
+def run_check(name, command):
+    """One whole check script in its own process; True if it passed."""
+    result = subprocess.run(command, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, universal_newlines=True)
+    lines = result.stdout.strip().splitlines()
+    if result.returncode != 0:
+        said = [line for line in lines if "FAIL" in line][:10] or lines[-8:]
+        fail("%s: exit %d:\n    %s" % (name, result.returncode,
+                                       "\n    ".join(said)))
+        return False
+    print("ok: %s: %s" % (name, lines[-1] if lines else "passed"))
+    return True
+
+
+def run_whole_checks(args, work):
+    """The host's and the window's checks; returns what could not run."""
+    not_run = []
+    host = args.host or find_host()
+    if host:
+        for name in HOST_CHECKS:
+            run_check(name, [sys.executable, os.path.join(HERE, name),
+                             "--blender", args.blender, "--host", host])
+    else:
+        not_run.append("%s (no flycue-host: build the release preset or "
+                       "pass --host)" % ", ".join(HOST_CHECKS))
+    xvfb = shutil.which("xvfb-run")
+    if xvfb:
+        run_check("check_modal.py", [
+            xvfb, "-a", args.blender, "--factory-startup",
+            "--enable-event-simulate", "--python",
+            os.path.join(HERE, "check_modal.py"), "--", "--work",
+            os.path.join(work, "modal")])
+    else:
+        not_run.append("check_modal.py (no xvfb-run: Debian's xvfb)")
+    return not_run
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--blender", default=shutil.which("blender"),
                         help="Blender executable (default: from PATH)")
+    parser.add_argument("--host", help="flycue-host for the checks that play "
+                        "exports (default: the newest in build/release or "
+                        "build/ci-release)")
+    parser.add_argument("--exporter-only", action="store_true",
+                        help="only the exporter's own checks, without the "
+                        "host's and the window's (CTest runs those as tests "
+                        "of their own)")
     parser.add_argument("--keep", help="work in this folder and keep it")
     args = parser.parse_args(argv)
     if not args.blender:
         print("run_tests: no blender on PATH; pass --blender", file=sys.stderr)
         return 2
+    not_run = []
 
     work = args.keep or tempfile.mkdtemp(prefix="flycue-blender-")
     os.makedirs(work, exist_ok=True)
@@ -580,13 +647,21 @@ def main(argv):
         run_installed_copy(args.blender, scenes, work, exports[0])
         run_in_blender(args.blender, scenes, work)
         run_install(args.blender, work)
+        if args.exporter_only:
+            not_run.append("the host's and the window's checks "
+                           "(--exporter-only)")
+        else:
+            not_run += run_whole_checks(args, work)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
+    for what in not_run:
+        print("not run: %s" % what)
     if failures:
         print("run_tests: %d failures" % len(failures))
         return 1
-    print("run_tests: all passed")
+    print("run_tests: all passed%s" % (", but not all ran" if not_run
+                                       else ""))
     return 0
 
 
