@@ -34,6 +34,9 @@ from .wording import count, frame_span, listing
 
 # Below this the parent chain's skew is float noise, not a user's rig.
 _SKEW_NOTICE_DEGREES = 1e-3
+# The report names this many cuts made by keys in a shot, then counts the
+# rest (stepped keys cut on every key).
+_CUTS_NAMED = 5
 
 
 @dataclasses.dataclass
@@ -74,6 +77,8 @@ class ExportResult:
             text = "%s %s" % (name, frame_span(first, last))
             cut = ["%d" % frame for frame, camera in self.key_cuts
                    if camera == name and first <= frame <= last]
+            if len(cut) > _CUTS_NAMED:
+                cut[_CUTS_NAMED:] = ["%d more" % (len(cut) - _CUTS_NAMED)]
             if cut:
                 text += " (cut by keys at %s %s)" % (
                     "frame" if len(cut) == 1 else "frames", listing(cut))
@@ -136,7 +141,7 @@ class Bake:
         if strips:
             shown = ["'%s'" % name for name in strips[:3]]
             if len(strips) > 3:
-                shown.append(count(len(strips) - 3, "more"))
+                shown.append("%d more" % (len(strips) - 3))
             raise ExportError(
                 "scene '%s' renders its sequencer (Sequencer is on in Output "
                 "Properties > Post Processing, and the sequencer holds %s: "
@@ -250,7 +255,8 @@ class Bake:
             return _Pose(camera, problem)
         evaluated = camera.evaluated_get(depsgraph)
         matrix = evaluated.matrix_world
-        rotation = own_rotation(evaluated) or world_orientation(matrix)
+        axes = matrix.to_3x3()
+        rotation = own_rotation(evaluated) or world_orientation(axes)
         if rotation is None:
             return _Pose(camera, "camera '%s' has a collapsed (zero) scale at "
                          "frame %g, so it has no orientation"
@@ -264,10 +270,10 @@ class Bake:
         losses = []
         if data.shift_x != 0.0 or data.shift_y != 0.0:
             losses.append(("shift", shift_degrees(data, self.scene), None))
-        skew = skew_degrees(matrix, _SKEW_NOTICE_DEGREES)
+        skew = skew_degrees(axes, _SKEW_NOTICE_DEGREES)
         if skew > 0.0:
             losses.append(("skew", skew, None))
-        if is_mirrored(matrix):
+        if is_mirrored(axes):
             losses.append(("mirror", 0.0, mirror_source(evaluated)))
         if losses:
             pose.losses = losses

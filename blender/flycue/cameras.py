@@ -52,8 +52,9 @@ def check_camera(obj):
                 obj.data.type, obj.data.type)))
 
 
-def world_orientation(matrix_world):
-    """Unit quaternion of the camera's world orientation, scale removed.
+def world_orientation(axes):
+    """Unit quaternion of the camera's world orientation, scale removed,
+    from the 3x3 part of its world matrix.
 
     Built from the matrix's own axes rather than a plain decomposition: the
     view direction (local -Z) is kept exactly, and up (local +Y) is made
@@ -61,7 +62,6 @@ def world_orientation(matrix_world):
     mirrored parent still yields a proper rotation that looks where Blender
     renders and keeps the horizon Blender shows.
     """
-    axes = matrix_world.to_3x3()
     back = axes.col[2].normalized()
     up = axes.col[1]
     up = up - back * up.dot(back)
@@ -99,9 +99,10 @@ def own_rotation(evaluated):
     return (w, x, y, z)
 
 
-def skew_degrees(matrix_world, notice=1e-3):
-    """How far the camera's axes are from square, in degrees, when more than
-    notice degrees (0 for a true rotation, whatever its scale).
+def skew_degrees(axes, notice=1e-3):
+    """How far the camera's axes (the 3x3 part of its world matrix) are from
+    square, in degrees, when more than notice degrees (0 for a true
+    rotation, whatever its scale).
 
     Blender renders through the world matrix with each axis scaled to unit
     length, so a uniform or per-axis scale changes nothing, but a parent
@@ -111,7 +112,7 @@ def skew_degrees(matrix_world, notice=1e-3):
     asks, so square axes are told apart by squared cosines first, without
     normalising or an arc cosine.
     """
-    columns = matrix_world.to_3x3().col
+    columns = axes.col
     lengths = [column.length_squared for column in columns]
     limit = math.sin(math.radians(notice)) ** 2
     worst = 0.0
@@ -124,10 +125,11 @@ def skew_degrees(matrix_world, notice=1e-3):
     return worst
 
 
-def is_mirrored(matrix_world):
-    """True when the parent chain flips the camera (negative determinant):
-    Blender then renders the picture the other way round."""
-    return matrix_world.to_3x3().determinant() < 0.0
+def is_mirrored(axes):
+    """True when the camera's axes (the 3x3 part of its world matrix) are
+    flipped (negative determinant): Blender then renders the picture the
+    other way round."""
+    return axes.determinant() < 0.0
 
 
 def mirror_source(evaluated):

@@ -47,8 +47,14 @@ CONSTANT_BEFORE_CUT = (
     "for f in c.animation_data.action.fcurves:\n"
     "    for k in f.keyframe_points:\n"
     "        if k.co.x == 48: k.interpolation = 'CONSTANT'")
+# Every key constant: the orbit steps from key to key, a cut on each.
+STEPPED = (
+    "import bpy; c = bpy.context.scene.camera\n"
+    "for f in c.animation_data.action.fcurves:\n"
+    "    for k in f.keyframe_points: k.interpolation = 'CONSTANT'")
 SETUP_LABELS = {NTSC: "30/1.001 fps",
-                CONSTANT_BEFORE_CUT: "a constant key before the cut"}
+                CONSTANT_BEFORE_CUT: "a constant key before the cut",
+                STEPPED: "stepped keys"}
 PORTRAIT_AT_WIDTH = [
     "warning: Blender's frame (1080x1920 at pixel aspect 1.2:1, 0.675:1) is "
     "narrower than the 16:9 game window: at the Width fit the game shows the "
@@ -100,6 +106,8 @@ EXPORT_CASES = [
     ("keycut-30", [], None,
      ["Camera frames 1 to 120 (cut by keys at frame 61)"]),
     ("keycut-30", ["--rate", "90"], None, ["cut by keys at frame 61"]),
+    ("orbit", [], STEPPED, ["Camera frames 1 to 151 (cut by keys at frames "
+                            "6, 11, 16, 21, 26 and 25 more)"]),
     # Ends off the 60 keys' grid: the last key half its interval early.
     ("end-23.976", [], None, ["wrote 127 keys"]),
     ("end-59.94", [], None, ["wrote 122 keys"]),
