@@ -382,8 +382,8 @@ class Bake:
             if kind == "shift":
                 texts.append(
                     "camera '%s' has lens shift (%s): the game centres its "
-                    "view on the camera's axis, so the picture sits up to %.1f "
-                    "degrees from where Blender frames it (at frame %d)"
+                    "view on the camera's axis, so the picture sits up to "
+                    "%.1f degrees from where Blender frames it (at frame %d)"
                     % (name, frames, notice.worst, notice.frame))
             elif kind == "skew":
                 texts.append(

@@ -49,9 +49,13 @@ _PREFERENCE_OPTIONS = ("game_fps", "game_aspect", "fit")
 
 
 class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
-    """Bake a camera animation into keys for the flycue replay plug-in. Game Frame Rate, Game Aspect and Fit not given take the add-on's preferences"""
+    """Bake a camera animation into keys for the flycue replay plug-in"""
 
     bl_idname = "export_anim.flycue"
+    # The help a script's author reads too (bpy.ops' documentation).
+    bl_description = ("Bake a camera animation into keys for the flycue "
+                      "replay plug-in. Game Frame Rate, Game Aspect and Fit "
+                      "not given take the add-on's preferences")
     bl_label = "Export flycue camera animation"
     bl_options = {'REGISTER'}
 

@@ -101,7 +101,8 @@ EXPORT_CASES = [
      ["CamA frames -30 to -6, CamB frames -5 to -1, CamC frames 0 to 16"]),
     # Keyed on the frame before the cut and on the cut: between the two the
     # keys show the frame before, at 24 fps (2.5 keys a frame) and at 30.
-    ("keycut-24", [], None, ["Camera frames 1 to 96 (cut by keys at frame 49)"]),
+    ("keycut-24", [], None,
+     ["Camera frames 1 to 96 (cut by keys at frame 49)"]),
     ("keycut-24", [], CONSTANT_BEFORE_CUT, ["cut by keys at frame 49"]),
     ("keycut-30", [], None,
      ["Camera frames 1 to 120 (cut by keys at frame 61)"]),
@@ -174,7 +175,8 @@ WARNING_CASES = [
      ["parent"]),
     # Markers that never switch the camera.
     ("markers", [], "import bpy; s = bpy.context.scene; "
-     "s.timeline_markers.new('Twin', frame=121).camera = s.objects['CamStill']",
+     "s.timeline_markers.new('Twin', frame=121).camera = "
+     "s.objects['CamStill']",
      ["markers 'F_121' and 'Twin' are both at frame 121: Blender renders "
       "through 'CamB' of 'F_121'", "marker 'Twin' (binding 'CamStill') never "
       "comes up", "CamA frames 1 to 120, CamB frames 121 to 240"],
