@@ -17,8 +17,10 @@ frame must then carry that key as Blender saw it:
     fov       the horizontal field of view in degrees, within 1e-4
 
 The direction checks are left out for views within a degree of straight up
-or down, where the rotator's yaw and roll say little. Exit status 0 when
-everything matches.
+or down, where the rotator's yaw and roll say little. And a file whose keys
+are centred on their moments must show, at every frame, the key whose
+moment is nearest the replay clock, up to the range's end. Exit status 0
+when everything matches.
 """
 
 import argparse
