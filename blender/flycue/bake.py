@@ -194,8 +194,11 @@ class Bake:
         # The motion around each jump that is a cut, by the frame it cuts to.
         self.jumps = {}
         self.key_cuts = []
-        # Problems of each camera met, by name (None: none).
+        # Problems of each camera met, by name (None: none), and the last
+        # camera checked with its problem.
         self.camera_problems = {}
+        self.checked_camera = None
+        self.checked_problem = None
         self.previous_rotation = None
         self.previous_camera = None
         self.previous_frame = None
@@ -209,39 +212,55 @@ class Bake:
         """Bake moments for about this long; True once all are baked."""
         scene = self.scene
         evaluations = self.evaluations
+        count = len(evaluations)
         frames = self.frames
         steps = self.steps
         pending = self.pending
+        evaluate = self._evaluate
+        write = self._write
+        find_cut = self._find_cut
+        step_between = cuts.step
+        clock = time.perf_counter
         reach = cuts.AROUND
         depsgraph = None
-        deadline = time.perf_counter() + seconds
-        while self.evaluated < len(evaluations):
-            (frame, subframe), index = evaluations[self.evaluated]
-            self.evaluated += 1
-            scene.frame_set(frame, subframe=subframe)
-            if depsgraph is None:
-                depsgraph = scene_depsgraph(scene, self.view_layer)
-            if subframe == 0.0:
-                camera = self.camera or scene.camera
-            else:
-                camera = frames[frame].camera
-            pose = self._evaluate(camera, frame, depsgraph)
-            if index is not None:
-                pending.append((index, frame, subframe, pose))
-            if subframe == 0.0:
-                frames[frame] = pose
-                steps[frame] = cuts.step(frames.get(frame - 1), pose)
-                self._find_cut(frame - reach)
-                # A moment after this frame still waits for its cut.
-                while pending and pending[0][1] <= frame - reach - 1:
-                    self._write(*pending.popleft())
-                frames.pop(frame - reach - 1, None)
-                steps.pop(frame - 2 * reach, None)
-            if time.perf_counter() > deadline:
-                break
-        if self.evaluated == len(evaluations):
+        deadline = clock() + seconds
+        evaluated = self.evaluated
+        try:
+            while evaluated < count:
+                (frame, subframe), index = evaluations[evaluated]
+                evaluated += 1
+                scene.frame_set(frame, subframe=subframe)
+                if depsgraph is None:
+                    depsgraph = scene_depsgraph(scene, self.view_layer)
+                whole = subframe == 0.0
+                if whole:
+                    camera = self.camera or scene.camera
+                else:
+                    camera = frames[frame].camera
+                pose = evaluate(camera, frame, depsgraph)
+                if index is not None:
+                    if whole and not pending:
+                        # Nothing between frames waits: no cut can change
+                        # this key.
+                        write(index, frame, subframe, pose)
+                    else:
+                        pending.append((index, frame, subframe, pose))
+                if whole:
+                    frames[frame] = pose
+                    steps[frame] = step_between(frames.get(frame - 1), pose)
+                    find_cut(frame - reach)
+                    # A moment after this frame still waits for its cut.
+                    while pending and pending[0][1] <= frame - reach - 1:
+                        write(*pending.popleft())
+                    frames.pop(frame - reach - 1, None)
+                    steps.pop(frame - 2 * reach, None)
+                if clock() > deadline:
+                    break
+        finally:
+            self.evaluated = evaluated
+        if evaluated == count:
             while pending:
-                self._write(*pending.popleft())
+                write(*pending.popleft())
         return self.index == len(self.moments)
 
     def _evaluate(self, camera, frame, depsgraph):
@@ -250,9 +269,11 @@ class Bake:
             return _Pose(None, "no camera renders frame %d of scene '%s' (the "
                          "cameras bound to its markers are hidden from "
                          "rendering)" % (frame, self.scene.name))
-        problem = self._camera_problem(camera, frame)
-        if problem:
-            return _Pose(camera, problem)
+        if camera is not self.checked_camera:
+            self.checked_camera = camera
+            self.checked_problem = self._camera_problem(camera)
+        if self.checked_problem:
+            return _Pose(camera, self._marker_problem(camera, frame))
         evaluated = camera.evaluated_get(depsgraph)
         matrix = evaluated.matrix_world
         axes = matrix.to_3x3()
@@ -262,26 +283,28 @@ class Bake:
                          "frame %g, so it has no orientation"
                          % (camera.name, self.scene.frame_current_final))
         pose = _Pose(camera)
+        # A copy: the matrix is the evaluated object's own, which the next
+        # frame changes.
         pose.location = tuple(matrix.translation)
-        pose.rotation = tuple(rotation)
+        pose.rotation = rotation
         data = evaluated.data
         pose.fov = game_fov(data, self.scene.render, self.options.game_aspect,
                             self.options.fit)
-        losses = []
-        if data.shift_x != 0.0 or data.shift_y != 0.0:
-            losses.append(("shift", shift_degrees(data, self.scene), None))
         skew = skew_degrees(axes, _SKEW_NOTICE_DEGREES)
-        if skew > 0.0:
-            losses.append(("skew", skew, None))
-        if is_mirrored(axes):
-            losses.append(("mirror", 0.0, mirror_source(evaluated)))
-        if losses:
+        if (skew > 0.0 or data.shift_x != 0.0 or data.shift_y != 0.0
+                or is_mirrored(axes)):
+            losses = []
+            if data.shift_x != 0.0 or data.shift_y != 0.0:
+                losses.append(("shift", shift_degrees(data, self.scene), None))
+            if skew > 0.0:
+                losses.append(("skew", skew, None))
+            if is_mirrored(axes):
+                losses.append(("mirror", 0.0, mirror_source(evaluated)))
             pose.losses = losses
         return pose
 
-    def _camera_problem(self, camera, frame):
-        """Why camera cannot be exported, naming the marker that brings it
-        in, if one does; None if it can."""
+    def _camera_problem(self, camera):
+        """Why camera cannot be exported, or None if it can."""
         name = camera.name
         if name not in self.camera_problems:
             try:
@@ -289,8 +312,14 @@ class Bake:
                 self.camera_problems[name] = None
             except ExportError as error:
                 self.camera_problems[name] = str(error)
+        return self.camera_problems[name]
+
+    def _marker_problem(self, camera, frame):
+        """Why camera cannot be exported at frame, naming the marker that
+        brings it in, if one does."""
+        name = camera.name
         problem = self.camera_problems[name]
-        if problem and self.camera is None:
+        if self.camera is None:
             marker = marker_for_frame(self.markers, frame)
             if marker is not None and marker.object is camera:
                 problem = ("frame %d renders through '%s', bound to marker "

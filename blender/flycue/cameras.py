@@ -112,13 +112,13 @@ def skew_degrees(axes, notice=1e-3):
     asks, so square axes are told apart by squared cosines first, without
     normalising or an arc cosine.
     """
-    columns = axes.col
-    lengths = [column.length_squared for column in columns]
+    # The axes' dot products, all at once: gram[i][j] = col i . col j.
+    gram = axes.transposed() @ axes
     limit = math.sin(math.radians(notice)) ** 2
     worst = 0.0
     for first, second in ((0, 1), (1, 2), (0, 2)):
-        dot = columns[first].dot(columns[second])
-        product = lengths[first] * lengths[second]
+        dot = gram[first][second]
+        product = gram[first][first] * gram[second][second]
         if dot * dot > limit * product:
             cosine = max(-1.0, min(1.0, dot / math.sqrt(product)))
             worst = max(worst, abs(90.0 - math.degrees(math.acos(cosine))))
