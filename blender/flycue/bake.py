@@ -185,13 +185,14 @@ class Bake:
         self.notices = {}
         # (from camera, to camera, frame) of switches no marker made.
         self.unbound_switches = []
-        # Whole frames' poses still needed, by frame, and the cuts.Step to
+        # Whole frames' poses still needed, by frame, and the cuts.step to
         # each from the frame before.
         self.frames = {}
         self.steps = {}
         # Moments evaluated but not yet keys: (index, frame, subframe, pose).
         self.pending = collections.deque()
-        # The motion around each jump that is a cut, by the frame it cuts to.
+        # The motion around each jump that is a cut (a cuts.step pair), by
+        # the frame it cuts to.
         self.jumps = {}
         self.key_cuts = []
         # Problems of each camera met, by name (None: none), and the last

@@ -29,30 +29,25 @@ ANGLE_FLOOR = math.radians(1.0)
 NEAR_RATIO = 1.5
 
 
-class Step:
-    """How far the camera moves from one pose to another: metres and the
-    angle of the turn between the two orientations, radians."""
-
-    __slots__ = ("distance", "angle")
-
-    def __init__(self, distance, angle):
-        self.distance = distance
-        self.angle = angle
-
+# A step, how far the camera moves from one pose to another, is a pair:
+# (metres, radians of the turn between the two orientations). A pair, not
+# an object: every frame of an export makes one.
 
 
 def step(before, after):
-    """The Step from pose before to pose after (each with .camera,
-    .location and .rotation), or None when either is missing or they are
-    not the same camera's: a camera change is no motion of one camera."""
-    if (before is None or after is None or before.camera is None
-            or before.camera is not after.camera or before.rotation is None
-            or after.rotation is None):
+    """The step from pose before to pose after (each with .camera,
+    .location and .rotation, None without numbers), or None when either is
+    missing or they are not the same camera's: a camera change is no motion
+    of one camera."""
+    if (before is None or after is None or before.camera is not after.camera
+            or before.camera is None):
         return None
     p, q = before.rotation, after.rotation
+    if p is None or q is None:
+        return None
     dot = abs(p[0] * q[0] + p[1] * q[1] + p[2] * q[2] + p[3] * q[3])
-    return Step(math.dist(before.location, after.location),
-                2.0 * math.acos(min(1.0, dot)))
+    return (math.dist(before.location, after.location),
+            2.0 * math.acos(dot if dot < 1.0 else 1.0))
 
 
 def around(steps):
@@ -62,14 +57,14 @@ def around(steps):
     distance = angle = 0.0
     for other in steps:
         if other is not None:
-            distance = max(distance, other.distance)
-            angle = max(angle, other.angle)
-    return Step(distance, angle)
+            distance = max(distance, other[0])
+            angle = max(angle, other[1])
+    return (distance, angle)
 
 
 def is_visible(jump):
-    """True when a Step is large enough to be a cut at all."""
-    return jump.distance > LOCATION_FLOOR or jump.angle > ANGLE_FLOOR
+    """True when a step is large enough to be a cut at all."""
+    return jump[0] > LOCATION_FLOOR or jump[1] > ANGLE_FLOOR
 
 
 def is_near(pose, other, motion):
@@ -79,13 +74,13 @@ def is_near(pose, other, motion):
     in-between pose."""
     distance = step(pose, other)
     return distance is not None and (
-        distance.distance <= max(LOCATION_FLOOR, NEAR_RATIO * motion.distance)
-        and distance.angle <= max(ANGLE_FLOOR, NEAR_RATIO * motion.angle))
+        distance[0] <= max(LOCATION_FLOOR, NEAR_RATIO * motion[0])
+        and distance[1] <= max(ANGLE_FLOOR, NEAR_RATIO * motion[1]))
 
 
 def is_jump(jump, motion):
-    """True when the Step jump is far larger than the motion around it."""
+    """True when the step jump is far larger than the motion around it."""
     if jump is None:
         return False
-    return (jump.distance > max(LOCATION_FLOOR, JUMP_RATIO * motion.distance)
-            or jump.angle > max(ANGLE_FLOOR, JUMP_RATIO * motion.angle))
+    return (jump[0] > max(LOCATION_FLOOR, JUMP_RATIO * motion[0])
+            or jump[1] > max(ANGLE_FLOOR, JUMP_RATIO * motion[1]))
