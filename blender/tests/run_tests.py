@@ -37,7 +37,7 @@ import check_package  # noqa: E402
 # run on the loaded scene first (to vary it without another file), and words
 # the export's report must hold: on standard output, or, starting with
 # "warning: ", on standard error. A case that names no warning must give
-# none.
+# none, and one that names no cut made by keys must report none.
 NTSC = ("import bpy; r = bpy.context.scene.render; "
         "r.fps = 30; r.fps_base = 1.001")
 # The key before the cut made by keys is constant: Blender holds it until
@@ -280,6 +280,10 @@ def check_exports(batch, planned):
         if not any(words.startswith("warning: ") for words in report or []) \
                 and "warning" in result.stderr:
             missing.append("no warning")
+        # A smooth shot has no cut made by keys.
+        if not any("cut by keys" in words for words in report or []) \
+                and "cut by keys" in result.stdout:
+            missing.append("no cut by keys")
         if missing:
             fail("export %s %s: report lacks %s: %r"
                  % (scene, label, missing, said.strip()))
