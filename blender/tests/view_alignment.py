@@ -111,6 +111,8 @@ def host_points(path):
         for row in csv.DictReader(stream):
             frame = frames.setdefault(int(row["frame"]), {
                 "time": f32(float(row["animation_time"])), "points": {}})
+            if not row["vertex"].isdigit():
+                continue  # the ball's centre, not a vertex of the arena
             frame["points"][int(row["vertex"])] = (
                 float(row["x"]), float(row["y"]), float(row["depth"]))
     return frames

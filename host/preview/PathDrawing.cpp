@@ -31,6 +31,27 @@ void drawLines(SvgWriter& svg, const PlotPanel& panel, const PathSamples& sample
     }
 }
 
+}  // namespace
+
+void drawBallPath(SvgWriter& svg, const PlotPanel& panel, const PathSamples& ball, PanelAxes axes) {
+    std::string d;
+    for (const std::vector<PathPoint>& run : ball.runs()) {
+        char command = 'M';
+        for (const PathPoint& p : run) {
+            d += command + svgNumber(panel.px(p.*axes.across)) + " " +
+                 svgNumber(panel.py(p.*axes.up));
+            command = 'L';
+        }
+    }
+    if (d.empty()) {
+        return;
+    }
+    svg.line("<path d=\"" + d + "\" fill=\"none\" stroke=\"" + ballPathColour +
+             "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\" stroke-linejoin=\"round\"/>");
+}
+
+namespace {
+
 // A time label on the side of the tick away from where the camera looks.
 std::string tickLabel(Pixel from, Pixel to, double seconds) {
     double dx = from.x - to.x, dy = from.y - to.y;

@@ -166,6 +166,10 @@ void drawKey(SvgWriter& svg, double tickInterval) {
                  "\" width=\"12\" height=\"12\" fill=\"" + colour + "\" fill-opacity=\"0.5\"/>");
     }
     svg.text(left + 592, y, "blue and orange goals");
+    svg.line("<line x1=\"" + at(left + 740) + "\" y1=\"" + at(y - 4) + "\" x2=\"" + at(left + 766) +
+             "\" y2=\"" + at(y - 4) + "\" stroke=\"" + ballPathColour +
+             "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>");
+    svg.text(left + 772, y, "ball");
     svg.line("</g>");
 }
 
@@ -181,7 +185,8 @@ void drawHeader(SvgWriter& svg, const PictureLegend& legend, const PathSamples& 
     drawKey(svg, shownTickInterval(samples));
 }
 
-void drawPanel(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, bool top) {
+void drawPanel(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples,
+               const PathSamples& ball, bool top) {
     const char* id = top ? "top-view" : "side-view";
     if (top) {
         drawAxes(svg, panel, "Top view, from above", "y", "x", id);
@@ -195,6 +200,7 @@ void drawPanel(SvgWriter& svg, const PlotPanel& panel, const PathSamples& sample
     } else {
         drawSideArena(svg, panel, previewArena());
     }
+    drawBallPath(svg, panel, ball, axes);
     drawPath(svg, panel, samples, axes);
     svg.line("</g>");
     drawEnds(svg, panel, samples, axes);
@@ -202,7 +208,7 @@ void drawPanel(SvgWriter& svg, const PlotPanel& panel, const PathSamples& sample
 
 }  // namespace
 
-PathPlot::PathPlot() : samples_(finestPixel() / 4.0) {}
+PathPlot::PathPlot() : samples_(finestPixel() / 4.0), ball_(finestPixel() / 4.0) {}
 
 void PathPlot::addFrame(const hostsim::FrameRecord& record, float animationTime) {
     ++frames_;
@@ -210,6 +216,11 @@ void PathPlot::addFrame(const hostsim::FrameRecord& record, float animationTime)
         samples_.add(animationTime, record.camera, !previousSet_);
     }
     previousSet_ = record.cameraSet;
+    bool ball = record.cameraSet && record.ball.has_value();
+    if (ball) {
+        ball_.add(animationTime, {record.ball->location, {0, 0, 0}, 90.0f}, !previousBall_);
+    }
+    previousBall_ = ball;
 }
 
 std::string PathPlot::svg(const PictureLegend& legend) const {
@@ -221,7 +232,7 @@ std::string PathPlot::svg(const PictureLegend& legend) const {
     SvgWriter svg;
     svg.line("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
     drawHeader(svg, legend, samples_, frames_);
-    drawPanel(svg, top, samples_, true);
-    drawPanel(svg, side, samples_, false);
+    drawPanel(svg, top, samples_, ball_, true);
+    drawPanel(svg, side, samples_, ball_, false);
     return svg.document(pageWidth, side.top + side.height() + 48.0);
 }

@@ -8,8 +8,8 @@
 #include "hostsim/Game.h"
 
 // Collects what the plug-in did to the camera during a session and draws it
-// over the standard arena: a panel from above and one from the side, as one
-// SVG picture.
+// over the standard arena, with the ball's path over the same frames: a panel
+// from above and one from the side, as one SVG picture.
 class PathPlot {
 public:
     PathPlot();
@@ -22,6 +22,9 @@ public:
 
 private:
     PathSamples samples_;
+    // The ball on the frames where the plug-in set the camera.
+    PathSamples ball_;
     std::uint64_t frames_ = 0;
     bool previousSet_ = false;
+    bool previousBall_ = false;
 };

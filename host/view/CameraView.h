@@ -35,6 +35,12 @@ public:
     // direction; nothing when it lies nearer than the near plane.
     std::optional<WindowPoint> project(const ArenaPoint& point, double* depth = nullptr) const;
 
+    // The share of the window's width that a length across the view spans at
+    // that depth: a sphere's radius, as the view draws it round its centre.
+    double widthShare(double length, double depth) const {
+        return 0.5 * length / (depth * tanHalfWidth_);
+    }
+
     // The parts of the segments in view: cut at the near plane and at the
     // window's edges (with a small margin, so that strokes end outside).
     // Replaces out's contents; allocates only while out grows.

@@ -31,6 +31,15 @@ void ViewPoints::addFrame(const hostsim::FrameRecord& record, float animationTim
             rows += fmt::format("{},{:.17g},{:.17g},{:.17g}\n", i, point->x, point->y, depth);
         }
     }
+    // The ball's centre, where the replay shows one.
+    double depth = 0.0;
+    if (record.ball) {
+        const Vector& at = record.ball->location;
+        if (auto point = view.project({at.X, at.Y, at.Z}, &depth)) {
+            rows += head;
+            rows += fmt::format("ball,{:.17g},{:.17g},{:.17g}\n", point->x, point->y, depth);
+        }
+    }
     out_ << rows;
 }
 

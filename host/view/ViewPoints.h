@@ -9,7 +9,9 @@
 // Writes where the camera view puts each vertex of the arena, on every frame
 // the plug-in set the camera: a CSV row per vertex in front of the near
 // plane, in window coordinates (0 to 1 from the left and from the top) at
-// full double precision, so that another program can compare them.
+// full double precision, so that another program can compare them; and a
+// row for the ball's centre, its vertex named "ball", where the replay
+// shows one.
 class ViewPoints {
 public:
     // Returns false when the file cannot be created.

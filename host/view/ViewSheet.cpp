@@ -23,6 +23,30 @@ std::string colour(unsigned red, unsigned green, unsigned blue) {
     return text;
 }
 
+// The ball and the cars over the arena: each car's edges as one path in its
+// team's colour, the ball a disc of its size.
+void drawPlay(SvgWriter& svg, const CameraView& view, const ViewTile& tile, double left, double top,
+              double width, double height, double lineScale) {
+    PlayFigures figures;
+    playFigures(view, tile.ball, tile.cars, figures);
+    for (const CarFigure& car : figures.cars) {
+        const unsigned* rgb = car.team == 0 ? blueCarColour : orangeCarColour;
+        std::string d;
+        for (const WindowSegment& s : car.edges) {
+            d += "M" + svgNumber(left + s.a.x * width) + " " + svgNumber(top + s.a.y * height) +
+                 "L" + svgNumber(left + s.b.x * width) + " " + svgNumber(top + s.b.y * height);
+        }
+        svg.line("<path d=\"" + d + "\" stroke=\"" + colour(rgb[0], rgb[1], rgb[2]) +
+                 "\" stroke-width=\"" + svgNumber(1.4 * lineScale, 2) + "\"/>");
+    }
+    if (figures.ball) {
+        svg.line("<circle cx=\"" + svgNumber(left + figures.ball->centre.x * width) + "\" cy=\"" +
+                 svgNumber(top + figures.ball->centre.y * height) + "\" r=\"" +
+                 svgNumber(std::max(figures.ball->radius * width, 1.0), 2) + "\" fill=\"" +
+                 colour(ballColour[0], ballColour[1], ballColour[2]) + "\" stroke=\"none\"/>");
+    }
+}
+
 void drawTile(SvgWriter& svg, const std::vector<ArenaSegment>& segments, const ViewTile& tile,
               std::size_t index, double left, double top, double width, double height,
               double aspect) {
@@ -63,6 +87,7 @@ void drawTile(SvgWriter& svg, const std::vector<ArenaSegment>& segments, const V
                      "\" stroke-width=\"" + svgNumber(look.width * lineScale, 2) + "\"" +
                      (look.dashed ? " stroke-dasharray=\"4 3\"" : "") + "/>");
         }
+        drawPlay(svg, view, tile, left, top, width, height, lineScale);
         svg.line("</g>");
         // The centre of the window, where the camera aims.
         double cx = left + width / 2, cy = top + height / 2;
@@ -100,7 +125,8 @@ void ViewSheet::addFrame(const hostsim::FrameRecord& record, float animationTime
     }
     haveInterval_ = true;
     lastInterval_ = interval;
-    ViewTile tile{record.frame, record.replayTime, animationTime, record.camera};
+    ViewTile tile{record.frame,  record.replayTime, animationTime,
+                  record.camera, record.ball,       record.cars};
     if (candidates_ % stride_ == 0) {
         if (kept_.size() == keptLimit) {
             std::size_t write = 0;

@@ -7,6 +7,7 @@
 
 #include "ArenaModel.h"
 #include "PictureLegend.h"
+#include "PlayFigures.h"
 #include "hostsim/Game.h"
 
 // One frame on which the plug-in set the camera, as the sheet shows it.
@@ -15,6 +16,8 @@ struct ViewTile {
     float replayTime;     // as the host reported it
     float animationTime;  // the plug-in's clock less its start time
     hostsim::CameraState camera;
+    std::optional<hostsim::ActorPose> ball;  // the replay's play on that frame
+    CarsOnFrame cars;
 };
 
 // The contact sheet: what the game camera saw on the frames where the plug-in

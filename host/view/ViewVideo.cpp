@@ -8,6 +8,7 @@
 
 #include "CameraProblems.h"
 #include "CameraView.h"
+#include "PlayFigures.h"
 #include "SvgWriter.h"
 #include "ViewLook.h"
 
@@ -34,6 +35,7 @@ struct ViewVideo::Canvas {
     cairo_surface_t* surface = nullptr;
     cairo_t* context = nullptr;
     std::vector<WindowSegment> visible;
+    PlayFigures play;
     ~Canvas() {
         if (context != nullptr) {
             cairo_destroy(context);
@@ -140,6 +142,27 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
             cairo_stroke(cr);
         }
         cairo_set_dash(cr, nullptr, 0, 0.0);
+        // The ball and the cars, as the sheet draws them.
+        playFigures(view, record.ball, record.cars, canvas_->play);
+        for (const CarFigure& car : canvas_->play.cars) {
+            const unsigned* rgb = car.team == 0 ? blueCarColour : orangeCarColour;
+            for (const WindowSegment& s : car.edges) {
+                cairo_move_to(cr, s.a.x * w, s.a.y * h);
+                cairo_line_to(cr, s.b.x * w, s.b.y * h);
+            }
+            cairo_set_source_rgb(cr, dim * rgb[0] / 255.0, dim * rgb[1] / 255.0,
+                                 dim * rgb[2] / 255.0);
+            cairo_set_line_width(cr, 1.4 * lineScale);
+            cairo_stroke(cr);
+        }
+        if (const std::optional<BallFigure>& ball = canvas_->play.ball) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, ball->centre.x * w, ball->centre.y * h, std::max(ball->radius * w, 1.0),
+                      0.0, 2.0 * 3.14159265358979323846);
+            cairo_set_source_rgb(cr, dim * ballColour[0] / 255.0, dim * ballColour[1] / 255.0,
+                                 dim * ballColour[2] / 255.0);
+            cairo_fill(cr);
+        }
         // The centre of the window, where the camera aims.
         cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.5);
         cairo_set_line_width(cr, 1.5 * lineScale);

@@ -98,6 +98,12 @@ void Game::renderFrame() {
         record.inReplay = inReplay_;
         record.cameraSet = cameraSetThisFrame_;
         record.camera = camera_;
+        if (inReplay_) {
+            record.ball = ballNow();
+            for (std::size_t car = 0; car < SimulatedPlay::carCount; ++car) {
+                record.cars[car] = {carNow(car), play_.player(car).team};
+            }
+        }
         frameObserver_(record);
     }
     ++framesRendered_;

@@ -36,7 +36,14 @@ struct CameraState {
     float fov = 90.0f;
 };
 
-// What the host reported and what the camera became during one rendered frame.
+// A car as the game showed it on one frame.
+struct CarOnFrame {
+    std::optional<ActorPose> pose;  // nothing while it is off the field
+    unsigned char team = 0;
+};
+
+// What the host reported and what the camera became during one rendered
+// frame, and where the replay's play was on it (in a replay).
 struct FrameRecord {
     std::uint64_t frame = 0;
     float secondsElapsed = 0.0f;
@@ -44,6 +51,8 @@ struct FrameRecord {
     bool inReplay = false;
     bool cameraSet = false;
     CameraState camera;
+    std::optional<ActorPose> ball;
+    std::array<CarOnFrame, SimulatedPlay::carCount> cars;
 };
 
 struct ClockRates {
