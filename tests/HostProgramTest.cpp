@@ -358,10 +358,9 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     std::vector<std::pair<std::string, std::string>> commands = session.commandList();
     const std::size_t hostCommands = HostCommands::list().size();
     ASSERT_EQ(commands.size(), hostCommands + 9);
-    for (const char* name :
-         {"flycue_activate", "flycue_deactivate", "flycue_scale", "flycue_rotation",
-          "flycue_start_time", "flycue_show", "flycue_load", "flycue_capture_start",
-          "flycue_capture_stop"}) {
+    for (const char* name : {"flycue_activate", "flycue_deactivate", "flycue_scale",
+                             "flycue_rotation", "flycue_start_time", "flycue_show", "flycue_load",
+                             "flycue_capture_start", "flycue_capture_stop"}) {
         EXPECT_NE(std::find_if(commands.begin(), commands.end(),
                                [&](const auto& command) { return command.first == name; }),
                   commands.end())
