@@ -24,9 +24,12 @@ void flycue::onDraw(CanvasWrapper) {
     if (!shown) {
         return;
     }
-    CameraWrapper camera = gameWrapper->GetCamera();
     posemath::CameraPose pose =
         posemath::keyToCameraPose(frames[*shown], animationScale, animationRotation);
+    if (!posemath::isFinitePose(pose)) {
+        return;  // no NaN or infinity reaches the camera: the frame ends as a stop does
+    }
+    CameraWrapper camera = gameWrapper->GetCamera();
     camera.SetLocation(pose.location);
     camera.SetRotation(pose.rotation);
     camera.SetFOV(pose.fov);
