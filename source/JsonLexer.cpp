@@ -30,8 +30,9 @@ int hexValue(int c) {
     return -1;
 }
 
+// Lower case for a byte (0xff), upper case for a code point (U+000A, \u000A).
 std::string hexDigits(unsigned value, int digits) {
-    static constexpr char hex[] = "0123456789abcdef";
+    static constexpr char hex[] = "0123456789ABCDEF";
     std::string text;
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
         text += hex[(value >> shift) & 0xF];
@@ -47,7 +48,8 @@ std::string byteText(int byte) {
     if (byte > 0x20 && byte < 0x7F) {
         return std::string("'") + static_cast<char>(byte) + "'";
     }
-    return "byte 0x" + hexDigits(static_cast<unsigned>(byte), 2);
+    static constexpr char hex[] = "0123456789abcdef";
+    return std::string("byte 0x") + hex[(byte >> 4) & 0xF] + hex[byte & 0xF];
 }
 
 std::string positionText(std::uint64_t line, std::uint64_t column) {
@@ -377,17 +379,18 @@ bool JsonLexer::escape(std::size_t keep) {
             }
             std::uint32_t code = static_cast<std::uint32_t>(first);
             if (first >= 0xD800 && first <= 0xDBFF) {
-                const std::string unpaired = "the high surrogate \\u" +
-                                             hexDigits(static_cast<unsigned>(first), 4) +
-                                             " must be followed by a low one, \\udc00 to \\udfff";
-                if (peek() != '\\') {
-                    malformed(unpaired);
+                auto unpaired = [&] {
+                    malformed("the high surrogate \\u" +
+                              hexDigits(static_cast<unsigned>(first), 4) +
+                              " must be followed by a low one, \\uDC00 to \\uDFFF");
                     return false;
+                };
+                if (peek() != '\\') {
+                    return unpaired();
                 }
                 ++next_;
                 if (peek() != 'u') {
-                    malformed(unpaired);
-                    return false;
+                    return unpaired();
                 }
                 ++next_;
                 int second = 0;
@@ -395,14 +398,13 @@ bool JsonLexer::escape(std::size_t keep) {
                     return false;
                 }
                 if (second < 0xDC00 || second > 0xDFFF) {
-                    malformed(unpaired);
-                    return false;
+                    return unpaired();
                 }
                 code = 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) +
                        (static_cast<std::uint32_t>(second) - 0xDC00);
             } else if (first >= 0xDC00 && first <= 0xDFFF) {
                 malformed("the low surrogate \\u" + hexDigits(static_cast<unsigned>(first), 4) +
-                          " must follow a high one, \\ud800 to \\udbff");
+                          " must follow a high one, \\uD800 to \\uDBFF");
                 return false;
             }
             // As UTF-8, as the library stores it.

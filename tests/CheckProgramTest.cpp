@@ -378,12 +378,12 @@ TEST(CheckProgramTest, ASyntaxErrorSaysWhereAndWhatWasExpected) {
         {"an unclosed string", "[\"abc",
          "line 1, column 6: the string that starts at line 1, column 2 has no closing quote"},
         {"a raw line feed in a string", "[\"a\nb\"]",
-         "line 1, column 4: control character U+000a in a string: write it as \\u000a"},
+         "line 1, column 4: control character U+000A in a string: write it as \\u000A"},
         {"ill-formed UTF-8: columns count characters", "[\"\xC3\xA9\xC3\xA9\xFF\"]",
          "line 1, column 5: ill-formed UTF-8 in a string: byte 0xff starts no character"},
         {"a lone surrogate", "[\"\\ud83d\"]",
-         "line 1, column 9: the high surrogate \\ud83d must be followed by a low one, \\udc00 "
-         "to \\udfff"},
+         "line 1, column 9: the high surrogate \\uD83D must be followed by a low one, \\uDC00 "
+         "to \\uDFFF"},
         {"a comment", "[] // keys", "line 1, column 4: expected the end of the text, found '/'"},
         {"CR LF and a lone CR each end one line", "[\r\n1,\r2\r\n,]",
          "line 4, column 2: expected a value, found ']'"},
