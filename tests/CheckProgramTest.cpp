@@ -407,31 +407,31 @@ TEST(CheckProgramTest, ASyntaxErrorSaysWhereAndWhatWasExpected) {
     }
 }
 
-// A file name is text from outside like any other: the header shows it as
-// the module's lines do.
-TEST(CheckProgramTest, TheFileNameIsShownEscapedInEveryLine) {
+// A file name and an option's value are text from outside like any other:
+// the header and the usage line show them as the module's lines do.
+TEST(CheckProgramTest, TheFileNameAndTheOptionsAreShownEscaped) {
     TempFolder folder;
+    std::string clean = folder.write("clean.json", keys({key("0")})).string();
+    CheckRun option = runCheckWith({"--scale", "\x1b[2J\xC2\x9B", clean});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err.rfind("flycue-check: --scale needs a number in the float range, not "
+                               "\"\\u001b[2J\\u009b\"\n",
+                               0),
+              0u)
+        << option.err;
 #if defined(_WIN32)
-    const std::string name =
-        "shot\xC2\x9B"
-        "2J.json";  // Windows file names hold no ESC
-    const std::string shownName = "shot\\u009b2J.json";
+    GTEST_SKIP() << "a Windows file name holds no ESC, and the ANSI code pages no C1 control";
 #else
     const std::string name = "shot\x1b[2J\xC2\x9B\xE2\x80\xA8.json";
-    const std::string shownName = "shot\\u001b[2J\\u009b\\u2028.json";
-#endif
     std::string file = folder.write(name, keys({key("0")})).string();
-    std::string shownFile = file.substr(0, file.size() - name.size()) + shownName;
+    std::string shownFile =
+        file.substr(0, file.size() - name.size()) + "shot\\u001b[2J\\u009b\\u2028.json";
     CheckRun loads = runCheckWith({file});
     EXPECT_EQ(loads.status, 0);
     EXPECT_EQ(loads.out.rfind(shownFile + ": loads, 1 key\n", 0), 0u) << loads.out;
     CheckRun broken = runCheckWith({folder.write(name, "[").string()});
     EXPECT_EQ(broken.out.rfind(shownFile + ": does not load\n", 0), 0u) << broken.out;
-    CheckRun option = runCheckWith({"--scale", "\x1b[2J", file});
-    EXPECT_EQ(option.status, 2);
-    EXPECT_EQ(option.err.substr(0, 62),
-              "flycue-check: --scale needs a number in the float range, not \"");
-    EXPECT_EQ(option.err.substr(62, 11), "\\u001b[2J\"\n");
+#endif
 }
 
 TEST(CheckProgramTest, ExitStatusSaysWhetherEveryFileLoads) {
