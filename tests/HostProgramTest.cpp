@@ -223,6 +223,9 @@ TEST(HostProgramTest, FrameRatesAreBounded) {
         {{"--replay-hz", "1e308"}, 2},
         {{"--render-fps", "-60"}, 2},
         {{"--render-fps", "0"}, 2},
+        // So slow that not even a day's request renders a frame.
+        {{"--render-fps", "4.9e-324"}, 2},
+        {{"--render-fps", "1.1e-5"}, 2},
         {{"--replay-hz", "nan"}, 2},
         {{"--render-fps", "1000", "--replay-hz", "1000"}, 0},
         {{"--render-fps", "0.5"}, 0},
@@ -234,15 +237,48 @@ TEST(HostProgramTest, FrameRatesAreBounded) {
         HostRun run = runHostWith(args);
         EXPECT_EQ(run.status, c.status);
         if (c.status == 2) {
-            EXPECT_EQ(run.err.rfind("flycue-host: " + c.args[0] +
-                                        " needs a positive number up to 1000, not \"" + c.args[1] +
-                                        "\"\n",
-                                    0),
-                      0u)
-                << run.err;
+            std::string expected =
+                c.args[0] == "--render-fps"
+                    ? "flycue-host: --render-fps needs a rate from one frame a day (1/86400) up "
+                      "to 1000, not \"" +
+                          c.args[1] + "\"\n"
+                    : "flycue-host: " + c.args[0] + " needs a positive number up to 1000, not \"" +
+                          c.args[1] + "\"\n";
+            EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
         } else {
             EXPECT_EQ(run.err, "");
         }
+    }
+}
+
+TEST(HostProgramTest, RequestsThatRenderNoFrameAreRefused) {
+    struct Case {
+        const char* rate;
+        const char* line;
+        const char* err;  // empty: frames rendered
+    };
+    const Case cases[] = {
+        {"0.001", "replay_play 10",
+         "replay_play: one request renders at least one frame, at 0.001 frames per second at "
+         "least 500 s, not 10\n"},
+        {"60", "replay_play 0.001",
+         "replay_play: one request renders at least one frame, at 60 frames per second at least "
+         "0.008333333333333333 s, not 0.001\n"},
+        {"0.001", "replay_play 500", ""},
+        {"1.1574074074074073e-05", "replay_play 86400", ""},
+        {"60", "replay_play 0.01", ""},
+    };
+    TempFolder folder;
+    std::string trace = (folder.path() / "trace.csv").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rate) + " frames per second, " + c.line);
+        HostRun run = runHostWith(
+            {"--render-fps", c.rate, "--trace", trace, "-e", "replay_start", "-e", c.line});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.err);
+        std::string rows = readFile(trace);
+        bool rendered = rows.find('\n') != rows.size() - 1;
+        EXPECT_EQ(rendered, std::string(c.err).empty()) << rows;
     }
 }
 
