@@ -24,7 +24,12 @@ std::string runLines(HostSession& session, std::istream& in, const std::string& 
     LineReader reader(in);
     std::string line;
     while (interrupts::requested() == 0) {
-        switch (reader.next(line)) {
+        LineReader::Result result = reader.next(line);
+        if (interrupts::requested() != 0) {
+            // No line starts once the run is asked to stop.
+            break;
+        }
+        switch (result) {
             case LineReader::Result::line:
                 session.runLine(line);
                 break;

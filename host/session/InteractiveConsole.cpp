@@ -72,6 +72,14 @@ void runPlain(const ConsoleTarget& target, std::istream& in, std::ostream& out, 
             err << '\n';
             continue;
         }
+        if (interrupts::requested() != 0) {
+            // It came while the line was being read: the line is dropped.
+            if (!answeredInterrupt()) {
+                break;
+            }
+            err << '\n';
+            continue;
+        }
         target.runLine(line);
         out.flush();
         if (!answeredInterrupt()) {
