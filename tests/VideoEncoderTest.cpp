@@ -103,7 +103,7 @@ TEST_F(VideoEncoderTest, TheEncodersStandardOutputIsNotTheHosts) {
     // It also notes where its standard output goes.
     path.ffmpeg(
         "echo 'the encoder talking'\necho 'on its error stream' >&2\n"
-        "/bin/readlink /proc/$$/fd/1 > '" +
+        "where=$(/bin/readlink /proc/$$/fd/1)\necho \"$where\" > '" +
         (path.folder() / "its-output").string() + "'\n/bin/cat > \"$out\"");
     std::string video = (folder.path() / "view.mp4").string();
     std::vector<std::string> args = videoRun(video);
