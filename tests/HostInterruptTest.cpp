@@ -84,10 +84,11 @@ TEST(HostInterruptTest, ASignalEndsARunWithItsOutputsWrittenSoFar) {
         TempFolder folder;
         std::string trace = folder.write("trace.csv", "an earlier trace\n").string();
         std::string plot = folder.write("path.svg", "an earlier picture").string();
-        HostRun run = runWithInput({"--trace", trace, "--plot", plot, "-"},
-                               {{"flycue_start_time 1\nreplay_start\nreplay_play 1\n", c.signal},
-                                {"flycue_start_time 2\nreplay_play 1\n"}},
-                               false);
+        HostRun run =
+            runWithInput({"--trace", trace, "--plot", plot, "-"},
+                         {{"flycue_start_time 1\nreplay_start\nreplay_play 1\n", c.signal},
+                          {"flycue_start_time 2\nreplay_play 1\n"}},
+                         false);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "Start time: 1.0\n") << "the lines before it, none after";
         EXPECT_EQ(run.err, c.err);
@@ -100,9 +101,9 @@ TEST(HostInterruptTest, AnInterruptStopsALongRequestAndEndsTheRun) {
     TempFolder folder;
     std::string trace = (folder.path() / "trace.csv").string();
     std::thread interrupt = whenRendering(folder.path(), [] { std::raise(SIGINT); });
-    HostRun run = runWithInput({"--render-fps", "1000", "--trace", trace, "-e", "replay_start", "-e",
-                            "replay_play 86400", "-e", "flycue_start_time 1"},
-                           {}, false);
+    HostRun run = runWithInput({"--render-fps", "1000", "--trace", trace, "-e", "replay_start",
+                                "-e", "replay_play 86400", "-e", "flycue_start_time 1"},
+                               {}, false);
     interrupt.join();
     EXPECT_EQ(run.status, 130);
     EXPECT_EQ(run.out, "") << "no line after the interrupted one ran";
@@ -123,10 +124,10 @@ TEST(HostInterruptTest, AnInterruptStopsALongRequestAndEndsTheRun) {
 TEST(HostInterruptTest, AtThePlainPromptCtrlCDropsTheLineAndTheSessionGoesOn) {
     // The console's read returns at Ctrl-C with nothing: what was typed is gone.
     HostRun run = runWithInput({"-"},
-                           {{"flycue_start_time 1\n", Then::interruptRead},
-                            {"", Then::interruptRead},
-                            {"flycue_start_time 2\n"}},
-                           true);
+                               {{"flycue_start_time 1\n", Then::interruptRead},
+                                {"", Then::interruptRead},
+                                {"flycue_start_time 2\n"}},
+                               true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Start time: 1.0\nStart time: 2.0\n");
     std::size_t prompts = 0;
@@ -141,12 +142,11 @@ TEST(HostInterruptTest, AtThePromptCtrlCStopsALongRequestAndTheSessionGoesOn) {
     std::string trace = (folder.path() / "trace.csv").string();
     std::thread interrupt = whenRendering(folder.path(), [] { std::raise(SIGINT); });
     HostRun run = runWithInput({"--render-fps", "1000", "--trace", trace, "-"},
-                           {{"replay_start\nreplay_play 86400\nflycue_start_time 4\n"}}, true);
+                               {{"replay_start\nreplay_play 86400\nflycue_start_time 4\n"}}, true);
     interrupt.join();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Start time: 4.0\n") << "the next line ran";
-    EXPECT_NE(run.err.find("replay_play: stopped by SIGINT after "), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("replay_play: stopped by SIGINT after "), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("flycue-host: stopped"), std::string::npos) << run.err;
     std::string rows = readFile(trace);
     EXPECT_GT(lineCount(rows), 1u);
