@@ -6,6 +6,7 @@
 #include <streambuf>
 
 #include "ConsoleLine.h"
+#include "Interrupts.h"
 
 namespace {
 
@@ -67,6 +68,9 @@ LineReader::Result LineReader::read(std::string& text) {
         }
         if (++length <= maxConsoleLineBytes) {
             text += c;
+        } else if (length % (1u << 20) == 0 && interrupts::requested() != 0) {
+            // A line without end (a device that never stops) yields to Ctrl-C.
+            return Result::end;
         }
     }
     if (atStart && markMatched > 0 && markMatched < sizeof byteOrderMark) {
