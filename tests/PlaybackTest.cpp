@@ -425,9 +425,9 @@ TEST(PlaybackTest, AKeyWhosePoseIsNotFiniteLeavesTheCameraAsItIs) {
          })},
     };
     const std::vector<HostCall> stopped = {
-        HostCall::CanvasCopied,         HostCall::IsInReplay,        HostCall::GetGameEventAsReplay,
-        HostCall::GetReplayTimeElapsed, HostCall::GetSecondsElapsed, HostCall::ReplayReleased,
-        HostCall::CanvasReleased,       HostCall::CanvasReleased};
+        HostCall::CanvasCopied,   HostCall::IsInReplay,           HostCall::GetGameEventAsReplay,
+        HostCall::IsNull,         HostCall::GetReplayTimeElapsed, HostCall::GetSecondsElapsed,
+        HostCall::ReplayReleased, HostCall::CanvasReleased,       HostCall::CanvasReleased};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
         ASSERT_FALSE(posemath::isFinitePose(keyToCameraPose(c.key, 100.0f, {0, 0, 0})));
