@@ -31,6 +31,7 @@ bl_info = {
     "version": (1, 1, 0),
     "blender": (2, 93, 0),
     "location": "File > Export / Import > flycue camera animation (.json); "
+                "File > Import > flycue capture (.json); "
                 "Add > flycue arena guide",
     "description": "Bake a camera animation into keys for the flycue "
                    "Rocket League replay plug-in",
@@ -39,8 +40,9 @@ bl_info = {
 
 
 def _modules():
-    from . import arena_guide, export_operator, import_operator, preferences
-    return (preferences, export_operator, import_operator, arena_guide)
+    from . import (arena_guide, capture_operator, export_operator, import_operator,
+                   preferences)
+    return (preferences, export_operator, import_operator, capture_operator, arena_guide)
 
 
 def register():

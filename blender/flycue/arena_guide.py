@@ -14,15 +14,10 @@ from bpy.props import FloatProperty
 
 from .arena_description import ArenaError, read_arena
 from .game import GAME_SCALE
+from .game_axes import game_to_blender
 
 GUIDE_NAME = "flycue arena guide"
 DEFAULT_SCALE = GAME_SCALE
-
-
-def game_to_blender(point, scale):
-    """Where a game point lies in Blender: X mirrored, divided by the scale."""
-    x, y, z = point
-    return (-x / scale, y / scale, z / scale)
 
 
 def add_arena_guide(context, scale=DEFAULT_SCALE):

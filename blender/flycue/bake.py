@@ -28,8 +28,11 @@ from .framing import (DEFAULT_GAME_ASPECT, FIT_WIDTH, FITS, game_fov,
                       shift_degrees)
 from .markers import bound_markers, dead_marker_warnings, live_markers, \
     marker_for_frame
+from .capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY,
+                           replay_time_at)
+from .numbers import format_float32
 from .sampling import (CENTRED, DEFAULT_GAME_FPS, frame_range, key_rate,
-                       sample_moments, scene_depsgraph)
+                       sample_moments, scene_depsgraph, scene_fps)
 from .wording import count, frame_span, listing
 
 # Below this the parent chain's skew is float noise, not a user's rig.
@@ -65,6 +68,9 @@ class ExportResult:
     # (frame, camera name) of each cut made by keys: the frame the new pose
     # shows from.
     key_cuts: list = dataclasses.field(default_factory=list)
+    # The replay time at which the shot's time 0 falls on the replay an
+    # imported capture recorded; None without one.
+    start_time: float = None
 
     def summary(self, filepath):
         """The report line: what was written and which camera shows when."""
@@ -83,9 +89,13 @@ class ExportResult:
                 text += " (cut by keys at %s %s)" % (
                     "frame" if len(cut) == 1 else "frames", listing(cut))
             shots.append(text)
-        return "wrote %s to %s (%s, %s): %s" % (
+        text = "wrote %s to %s (%s, %s): %s" % (
             count(self.key_count, "key"), filepath, rate, timing,
             ", ".join(shots))
+        if self.start_time is not None:
+            text += ("; flycue_start_time %s plays it on the captured replay"
+                     % format_float32(self.start_time))
+        return text
 
 
 class _Notice:
@@ -454,7 +464,18 @@ class Bake:
         self.done = True
         return ExportResult(len(self.moments), [tuple(s) for s in self.shots],
                             self.warnings(), self.rate, self.options.timing,
-                            list(self.key_cuts))
+                            list(self.key_cuts), self._capture_start_time())
+
+    def _capture_start_time(self):
+        """The replay time of the export's first frame, as the scene's
+        imported capture records it; None when it records none."""
+        scene = self.scene
+        if (REPLAY_TIME_PROPERTY not in scene.keys()
+                or REPLAY_FRAME_PROPERTY not in scene.keys()):
+            return None
+        first, _ = frame_range(scene, self.options.frame_start, self.options.frame_end)
+        return replay_time_at(first, scene[REPLAY_FRAME_PROPERTY],
+                              scene[REPLAY_TIME_PROPERTY], scene_fps(scene))
 
     def cancel(self):
         """Stop without a file; the scene goes back to its frame."""

@@ -20,6 +20,17 @@ GAME_SCALE = 100.0
 # The fields of view in radians the game can draw, both ends excluded.
 FOV_RANGE = (0.0, math.pi)
 
+# The ball's radius, and the cars' hitbox (an Octane's): its length, width and
+# height, and where its centre lies from the car's origin along the car's own
+# axes (forward, right, up); game units, as the host's simulated game has
+# them (sdk/include/hostsim/SimulatedPlay.h, held to these by a test).
+BALL_RADIUS = 92.75
+CAR_HITBOX_SIZE = (118.0074, 84.1994, 36.1591)
+CAR_HITBOX_OFFSET = (13.8757, 0.0, 20.755)
+
+# Rotator units to the full turn.
+ROTATOR_TURN = 65536
+
 
 def to_float32(value):
     """value rounded to the nearest 32-bit float, the type the game keeps its

@@ -9,7 +9,8 @@ Blender's reference (check_export.py), runs the command line's failure cases
 and checks their exit status and message, checks the warnings, runs the
 launcher with an older copy of the add-on installed and enabled, runs the
 in-Blender checks (check_in_blender.py) and the importer's
-(check_import.py), and installs the add-on the way
+(check_import.py) and the capture importer's (check_capture_import.py),
+and installs the add-on the way
 Edit > Preferences > Add-ons > Install does, into a throw-away user scripts
 folder. Then, unless --exporter-only, the checks that play the exports
 through flycue-host (end_to_end.py, judder.py, view_alignment.py; the host
@@ -510,6 +511,18 @@ def run_import_checks(executable, work):
               "markers that bind cameras)")
 
 
+def run_capture_import_checks(executable, work):
+    result = blender(executable, [
+        "--factory-startup", "--python",
+        os.path.join(HERE, "check_capture_import.py"), "--",
+        "--work", os.path.join(work, "capture-import")])
+    if result.returncode != 0:
+        fail("capture import checks: %s" % describe(result))
+    else:
+        print("ok: capture import checks (objects, sizes, keys, gaps, the start "
+              "time, bad files)")
+
+
 INSTALL_SCRIPT = """
 import bpy, sys
 bpy.ops.preferences.addon_install(filepath=%r)
@@ -521,6 +534,9 @@ ok = ok and (flycue.export_operator._menu_export
 ok = ok and flycue.__file__.startswith(%r)
 ok = ok and hasattr(bpy.types, "IMPORT_ANIM_OT_flycue")
 ok = ok and (flycue.import_operator._menu_import
+             in bpy.types.TOPBAR_MT_file_import.draw._draw_funcs)
+ok = ok and hasattr(bpy.types, "IMPORT_SCENE_OT_flycue_capture")
+ok = ok and (flycue.capture_operator._menu_import
              in bpy.types.TOPBAR_MT_file_import.draw._draw_funcs)
 # The preferences are the add-on's, and the export's settings read them.
 prefs = bpy.context.preferences.addons["flycue"].preferences
@@ -586,7 +602,8 @@ def run_install(executable, work):
 ROOT = os.path.dirname(os.path.dirname(HERE))
 # The checks that play exports through the host program, each its own
 # script with --blender and --host.
-HOST_CHECKS = ("end_to_end.py", "judder.py", "view_alignment.py")
+HOST_CHECKS = ("end_to_end.py", "judder.py", "view_alignment.py",
+               "capture_end_to_end.py")
 
 
 def find_host():
@@ -674,6 +691,7 @@ def main(argv):
         run_installed_copy(args.blender, scenes, work, exports[0])
         run_in_blender(args.blender, scenes, work)
         run_import_checks(args.blender, work)
+        run_capture_import_checks(args.blender, work)
         run_install(args.blender, work)
         if args.exporter_only:
             not_run.append("the host's and the window's checks "
