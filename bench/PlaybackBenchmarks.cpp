@@ -1,6 +1,7 @@
 // One rendered frame of the module loaded into the host stand-in, against the
 // floor of one plain pass over the key times; the pose conversion against the
 // trig calls it cannot avoid.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,47 @@ void BM_OnDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OnDraw)->Arg(600)->Arg(36000);
+
+// The same frame with a capture running, on the frames that cost it most:
+// each shows a new replay time, so each samples the ball and the four cars.
+// The replay time goes back and forth between two ticks, so that each sample
+// replaces the one before it and the recording stays the same size however
+// long the benchmark runs.
+void BM_Capture(benchmark::State& state) {
+    std::vector<CameraFrame> keys = orbitKeys(static_cast<std::size_t>(state.range(0)));
+    LoadedModule plugin;
+    if (!plugin.loaded) {
+        state.SkipWithError(plugin.module.error().c_str());
+        return;
+    }
+    std::filesystem::create_directories(plugin.data.path() / "flycue");
+    plugin.data.write("flycue/orbit.json", animationJson(keys));
+    plugin.run({"flycue_load", "orbit.json"});
+    plugin.run({"flycue_activate"});
+    hostsim::Game& game = plugin.game;
+    game.startReplay();
+    if (plugin.run({"flycue_capture_start", "bench.json"}).size() != 1) {
+        state.SkipWithError("the capture did not start");
+        return;
+    }
+    const float ticks[2] = {keys[keys.size() / 2].time, keys[keys.size() / 2].time + 1.0f / 30.0f};
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        game.overrideClocks(0.0f, ticks[frame++ & 1]);
+        game.renderFrame();
+    }
+    benchmark::DoNotOptimize(game.camera());
+    if (!game.cameraSetThisFrame()) {
+        state.SkipWithError("the frame did not set the camera");
+    }
+    game.recordCalls(true);
+    game.overrideClocks(0.0f, ticks[frame & 1]);
+    game.renderFrame();
+    if (game.calls().size() < 40) {
+        state.SkipWithError("the frame did not sample the ball and the cars");
+    }
+}
+BENCHMARK(BM_Capture)->Arg(600)->Arg(36000);
 
 void BM_TimeScan(benchmark::State& state) {
     std::vector<CameraFrame> keys = orbitKeys(static_cast<std::size_t>(state.range(0)));

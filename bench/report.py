@@ -13,6 +13,11 @@ import sys
 GOALS = [
     ("BM_OnDraw/600", "BM_TimeScan/600", 3.0),
     ("BM_OnDraw/36000", "BM_TimeScan/36000", 1.2),
+    # A frame with a capture running that samples the ball and the cars (one
+    # in two at 60 frames a second and 30 ticks): against the same frame
+    # without, and a long shot's still within the frame's goal.
+    ("BM_Capture/600", "BM_OnDraw/600", None),
+    ("BM_Capture/36000", "BM_TimeScan/36000", 1.2),
     ("BM_KeyToCameraPose", "BM_TrigFloor", 1.5),
     ("BM_Load/36000", "BM_ParseOnly/36000", 0.6),
     ("BM_Load/36000", "BM_SaxOnly/36000", None),

@@ -39,6 +39,10 @@ class ReportTest(unittest.TestCase):
             "  =  0.88x  goal <= 3.0: met",
             "BM_OnDraw/36000             29493 ns  / BM_TimeScan/36000           62607 ns"
             "  =  0.47x  goal <= 1.2: met",
+            "BM_Capture/600               2298 ns  / BM_OnDraw/600                 787 ns"
+            "  =  2.92x",
+            "BM_Capture/36000            30623 ns  / BM_TimeScan/36000           62607 ns"
+            "  =  0.49x  goal <= 1.2: met",
             "BM_KeyToCameraPose            331 ns  / BM_TrigFloor                  209 ns"
             "  =  1.58x  goal <= 1.5: MISSED",
             "BM_Load/36000            94412225 ns  / BM_ParseOnly/36000      154352994 ns"
@@ -52,7 +56,7 @@ class ReportTest(unittest.TestCase):
         median = report.medians(stored())
         # Stored in milliseconds, with its mean and deviation beside it.
         self.assertAlmostEqual(median["BM_Load/36000"], 94412225, delta=1)
-        self.assertEqual(len(median), 9)
+        self.assertEqual(len(median), 11)
 
     def test_the_goal_is_the_ratio_s_upper_bound(self):
         cases = [

@@ -21,12 +21,25 @@ double Game::playClock() const {
     return replayClock();
 }
 
+const Game::PlayNow& Game::playNow() const {
+    double clock = playClock();
+    // A negated equality, so that a NaN clock is worked out afresh.
+    if (!playNow_ || !(playNow_->clock == clock)) {
+        PlayNow now{clock, play_.ballAt(clock), {}};
+        for (std::size_t car = 0; car < SimulatedPlay::carCount; ++car) {
+            now.cars[car] = play_.carAt(car, clock);
+        }
+        playNow_ = now;
+    }
+    return *playNow_;
+}
+
 std::optional<ActorPose> Game::ballNow() const {
-    return play_.ballAt(playClock());
+    return playNow().ball;
 }
 
 std::optional<ActorPose> Game::carNow(std::size_t car) const {
-    return play_.carAt(car, playClock());
+    return playNow().cars[car];
 }
 
 bool Game::handsOutNull(Handle handle) const {

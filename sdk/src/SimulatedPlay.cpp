@@ -129,6 +129,7 @@ SimulatedPlay::SimulatedPlay(double tickRate)
     : tickRate_(tickRate), players_{{{"Marlowe", 0}, {"Quill", 0}, {"Tamsin", 1}, {"Ridge", 1}}} {
     // The striker meets the ball where the shot leaves from.
     State strike = shot();
+    shot_ = {strike.x, strike.y, strike.z, strike.vx, strike.vy, strike.vz};
     double sx = strike.x, sy = strike.y;
     paths_[0] = {{
         {0.0, -2048.0, -2560.0, carZ, 0, 9340, 0},
@@ -180,7 +181,7 @@ std::optional<ActorPose> SimulatedPlay::ballInPlay(double t) const {
         State s = fly(kickoff, t - kickoffTime);
         return poseOf(s.x, s.y, s.z, 0, 0, (t - kickoffTime) * 20000.0);
     }
-    State s = fly(shot(), t - shotTime);
+    State s = fly({shot_[0], shot_[1], shot_[2], shot_[3], shot_[4], shot_[5]}, t - shotTime);
     double spin = (shotTime - kickoffTime) * 20000.0 + (t - shotTime) * 45000.0;
     return poseOf(s.x, s.y, s.z, 0, 0, spin);
 }

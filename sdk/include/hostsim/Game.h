@@ -207,6 +207,14 @@ private:
     std::uintptr_t playObject(std::size_t slot) const;
     // The slot of an address among the play's objects, or none.
     std::optional<std::size_t> playSlot(std::uintptr_t address) const;
+    // The play at the present clock, worked out once per clock value: a
+    // plug-in asks for it many times a frame.
+    struct PlayNow {
+        double clock;
+        std::optional<ActorPose> ball;
+        std::array<std::optional<ActorPose>, SimulatedPlay::carCount> cars;
+    };
+    const PlayNow& playNow() const;
 
     ClockRates rates_;
     std::shared_ptr<CVarManagerWrapper> cvarManager_;
@@ -231,6 +239,7 @@ private:
     bool cameraSetThisFrame_ = false;
     std::array<std::uint64_t, handleCount> nullFrames_{};  // by Handle
     SimulatedPlay play_;
+    mutable std::optional<PlayNow> playNow_;
     ReplayInfo replayInfo_;
     // Their addresses name the play's objects: the ball, then the list of
     // cars, then each car, each player and each player's name.

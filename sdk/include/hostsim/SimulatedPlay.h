@@ -72,6 +72,8 @@ private:
     std::optional<ActorPose> betweenTicks(double replayTime, PoseOf poseOf) const;
 
     double tickRate_;
+    // The ball just after the shot: location and velocity, worked out once.
+    std::array<double, 6> shot_;
     std::array<PlayerInfo, carCount> players_;
     std::array<std::vector<std::vector<Waypoint>>, carCount> paths_;
 };
