@@ -142,11 +142,11 @@ TEST(HostPlayTest, TheCarsHitboxHasItsSizeAndTurnsWithTheCar) {
     }
     using hostsim::SimulatedPlay;
     // Its length along +y, its width along x, its centre ahead of the car's origin.
-    EXPECT_NEAR(high[1] - low[1], SimulatedPlay::carHitboxSize[0], 1e-3);
-    EXPECT_NEAR(high[0] - low[0], SimulatedPlay::carHitboxSize[1], 1e-3);
-    EXPECT_NEAR(high[2] - low[2], SimulatedPlay::carHitboxSize[2], 1e-3);
-    EXPECT_NEAR((high[1] + low[1]) / 2, 200.0 + SimulatedPlay::carHitboxOffset[0], 1e-3);
-    EXPECT_NEAR((high[2] + low[2]) / 2, 17.0 + SimulatedPlay::carHitboxOffset[2], 1e-3);
+    EXPECT_NEAR(high[1] - low[1], hostsim::carHitboxSize[0], 1e-3);
+    EXPECT_NEAR(high[0] - low[0], hostsim::carHitboxSize[1], 1e-3);
+    EXPECT_NEAR(high[2] - low[2], hostsim::carHitboxSize[2], 1e-3);
+    EXPECT_NEAR((high[1] + low[1]) / 2, 200.0 + hostsim::carHitboxOffset[0], 1e-3);
+    EXPECT_NEAR((high[2] + low[2]) / 2, 17.0 + hostsim::carHitboxOffset[2], 1e-3);
 }
 
 TEST(HostPlayTest, TheViewPointsHoldTheBallsCentre) {

@@ -51,12 +51,10 @@ TEST(SimulatedPlayTest, TheAddOnsSizesOfTheBallAndTheCarsAreTheGames) {
         return values;
     };
     EXPECT_EQ(numbers("BALL_RADIUS"), std::vector<float>{SimulatedPlay::ballRadius});
-    EXPECT_EQ(numbers("CAR_HITBOX_SIZE"),
-              std::vector<float>(std::begin(SimulatedPlay::carHitboxSize),
-                                 std::end(SimulatedPlay::carHitboxSize)));
-    EXPECT_EQ(numbers("CAR_HITBOX_OFFSET"),
-              std::vector<float>(std::begin(SimulatedPlay::carHitboxOffset),
-                                 std::end(SimulatedPlay::carHitboxOffset)));
+    EXPECT_EQ(numbers("CAR_HITBOX_SIZE"), std::vector<float>(std::begin(hostsim::carHitboxSize),
+                                                             std::end(hostsim::carHitboxSize)));
+    EXPECT_EQ(numbers("CAR_HITBOX_OFFSET"), std::vector<float>(std::begin(hostsim::carHitboxOffset),
+                                                               std::end(hostsim::carHitboxOffset)));
 }
 
 TEST(SimulatedPlayTest, TicksHoldThePlayAndTheGameMovesStraightBetweenThem) {

@@ -15,9 +15,8 @@ std::array<ArenaSegment, 12> carEdges(const hostsim::ActorPose& pose) {
     auto corner = [&](int signs) {
         double offset[3];
         for (int axis = 0; axis < 3; ++axis) {
-            double half = 0.5 * SimulatedPlay::carHitboxSize[axis];
-            offset[axis] =
-                SimulatedPlay::carHitboxOffset[axis] + (((signs >> axis) & 1) ? half : -half);
+            double half = 0.5 * hostsim::carHitboxSize[axis];
+            offset[axis] = hostsim::carHitboxOffset[axis] + (((signs >> axis) & 1) ? half : -half);
         }
         ArenaPoint p{pose.location.X, pose.location.Y, pose.location.Z};
         for (int axis = 0; axis < 3; ++axis) {

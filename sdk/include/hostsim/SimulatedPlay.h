@@ -11,6 +11,13 @@
 
 namespace hostsim {
 
+// Every car of the play is an Octane: its hitbox's length, width and height,
+// and where the hitbox's centre lies from the car's origin along the car's
+// own axes (forward, right, up), game units. Outside the class, which the
+// module's side imports: the host reads them by index.
+inline constexpr float carHitboxSize[3] = {118.0074f, 84.1994f, 36.1591f};
+inline constexpr float carHitboxOffset[3] = {13.8757f, 0.0f, 20.755f};
+
 // Where an actor is and how it is turned, in the game's units.
 struct ActorPose {
     Vector location;
@@ -38,11 +45,6 @@ public:
     static constexpr double period = 10.0;       // seconds from one kickoff to the next
     static constexpr float ballRadius = 92.75f;  // game units
     static constexpr std::size_t carCount = 4;
-    // Every car is an Octane: its hitbox's length, width and height, and
-    // where the hitbox's centre lies from the car's origin along the car's
-    // own axes (forward, right, up), game units.
-    static constexpr float carHitboxSize[3] = {118.0074f, 84.1994f, 36.1591f};
-    static constexpr float carHitboxOffset[3] = {13.8757f, 0.0f, 20.755f};
 
     explicit SimulatedPlay(double tickRate);
 
