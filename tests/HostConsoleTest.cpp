@@ -104,9 +104,13 @@ public:
         }
     }
 
-    // Ends input with Ctrl-D and gives the exit status.
+    // Ends input with Ctrl-D and gives the exit status. The test's own copy
+    // of the terminal closes first: while it is open the terminal never
+    // reports its end to the reader, which would wait out its timeout.
     int finish() {
         type("\x04");
+        close(slave_);
+        slave_ = -1;
         while (readSome(10000)) {
         }
         int status = 0;
