@@ -71,9 +71,25 @@ bool hostNumber(const std::string& text, double& value) {
     return parsed.has_value();
 }
 
+// A capture's name: a file of its own under "flycue", never one elsewhere on
+// this machine nor one of the target's files.
+bool captureName(const std::string& text) {
+    std::filesystem::path name(text);
+    if (name.has_root_path() || text.rfind("capture", 0) != 0) {
+        return false;
+    }
+    for (const std::filesystem::path& part : name) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Lines that are valid requests for unbounded work are left out: frames
 // beyond the budget, and files elsewhere on this machine (a device or a
-// fifo reads for ever).
+// fifo reads for ever); and captures that would write over files the
+// sessions need or that are not the fuzzer's.
 bool boundedRequest(const std::vector<std::string>& words,
                     const std::filesystem::path& flycueFolder, double& framesLeft) {
     if (words.empty()) {
@@ -88,6 +104,8 @@ bool boundedRequest(const std::vector<std::string>& words,
         if (words.size() == 2 && !hostNumber(words[1], frames)) {
             return true;
         }
+    } else if (command == pluginCommand(CommandId::captureStart).name && words.size() == 2) {
+        return captureName(words[1]);
     } else if (command == pluginCommand(CommandId::load).name && words.size() == 2) {
         std::filesystem::path name(words[1]);
         if (name.has_root_path()) {
@@ -140,5 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     session.finish();
+    // What a session captured goes with it, so that every input starts alike.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(target.flycueFolder, ignored)) {
+        if (entry.path().filename().string().rfind("capture", 0) == 0) {
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
     return 0;
 }
