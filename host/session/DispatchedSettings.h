@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,9 @@
 
 // The placement the plug-in is in, followed from the command lines the host
 // dispatches to it and read with the plug-in's own rules: what the path
-// preview's legend shows, and the start time that turns the plug-in's clock
-// into animation time.
+// preview's legend shows, the start time that turns the plug-in's clock
+// into animation time, and what a picture needs to say why the camera was
+// never set (whether the plug-in is active, what it loaded).
 class DispatchedSettings {
 public:
     explicit DispatchedSettings(std::filesystem::path dataFolder);
@@ -24,6 +27,17 @@ public:
     PictureLegend legend() const;
     float startTime() const { return startTime_; }
 
+    // The keys the plug-in holds: how many, and the earliest and latest
+    // finite key times (NaN when there are none).
+    struct LoadedKeys {
+        std::size_t count;
+        float earliest, latest;
+    };
+    const std::optional<LoadedKeys>& keys() const { return keys_; }
+    // A load was tried and none has succeeded.
+    bool loadFailed() const { return loadFailed_; }
+    bool activated() const { return activated_; }
+
 private:
     void load(const std::vector<std::string>& words);
 
@@ -32,4 +46,7 @@ private:
     float scale_ = defaultAnimationScale;
     posemath::Rotator rotation_ = defaultAnimationRotation();
     float startTime_ = defaultStartTime;
+    std::optional<LoadedKeys> keys_;
+    bool loadFailed_ = false;
+    bool activated_ = false;
 };

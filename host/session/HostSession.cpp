@@ -61,8 +61,9 @@ bool HostSession::start() {
         }
         clock_.addFrame(record);
         float animationTime = clock_.animationTime() - settings_.startTime();
+        reason_.addFrame(record, animationTime, settings_);
         if (!options_.plotPath.empty()) {
-            plot_.addFrame(record, animationTime);
+            plot_.addFrame(record, animationTime, legend_);
         }
         view_.addFrame(record, animationTime);
     });
@@ -71,10 +72,12 @@ bool HostSession::start() {
 
 bool HostSession::finish() {
     bool written = true;
+    PictureLegend legend = settings_.legend();
+    legend.cameraNotSet = reason_.text(settings_);
     if (plotFile_.is_open()) {
-        written = writePlot();
+        written = writePlot(legend);
     }
-    written = view_.finish(settings_.legend(), err_) && written;
+    written = view_.finish(legend, err_) && written;
     module_.unload();
     if (!options_.tracePath.empty() && !trace_.close()) {
         err_ << "flycue-host: writing the trace file " << options_.tracePath << " failed\n";
@@ -83,8 +86,8 @@ bool HostSession::finish() {
     return written;
 }
 
-bool HostSession::writePlot() {
-    plotFile_ << plot_.svg(settings_.legend());
+bool HostSession::writePlot(const PictureLegend& legend) {
+    plotFile_ << plot_.svg(legend);
     plotFile_.close();
     if (!plotFile_) {
         err_ << "flycue-host: writing the plot file " << options_.plotPath << " failed\n";
@@ -123,6 +126,7 @@ void HostSession::runLine(const std::string& line) {
     if ((plotFile_.is_open() || options_.view.any()) &&
         game_.findCommand(words.front()) != nullptr) {
         settings_.dispatch(words, clock_.animationTime());
+        legend_ = settings_.legend();
     }
     if (!game_.execute(words)) {
         err_ << "unknown command: " << words.front() << '\n';

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraSetReason.h"
 #include "DispatchedSettings.h"
 #include "HostCommands.h"
 #include "HostOptions.h"
@@ -37,7 +38,7 @@ public:
     std::vector<std::string> commandNames() const;
 
 private:
-    bool writePlot();
+    bool writePlot(const PictureLegend& legend);
 
     HostOptions options_;
     std::ostream& out_;
@@ -51,6 +52,8 @@ private:
     // legends and times need, from the command lines the host dispatched.
     PictureClock clock_;
     DispatchedSettings settings_;
+    PictureLegend legend_ = settings_.legend();  // as of the last line dispatched
+    CameraSetReason reason_;
     // The path preview and the camera view's outputs.
     PathPlot plot_;
     std::ofstream plotFile_;
