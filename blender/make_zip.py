@@ -3,8 +3,8 @@
     python3 blender/make_zip.py [--out DIR]
 
 Writes DIR/flycue-VERSION.zip (DIR defaults to the current folder) holding
-the folder flycue/ with its Python files, blender_manifest.toml and any
-data files beside them. The one
+the folder flycue/ with its Python files, blender_manifest.toml, any data
+files beside them and the licence (blender/LICENSE). The one
 layout suits both ways of installing: Blender before 4.2 unpacks the zip
 into its add-ons folder, which gives the package flycue; Blender 4.2 and
 later find the extension manifest in the zip's one top-level folder. Prints
@@ -19,6 +19,8 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACKAGE = os.path.join(HERE, "flycue")
+# The add-on's licence, packed beside its code.
+LICENSE = os.path.join(HERE, "LICENSE")
 
 
 def manifest_version():
@@ -53,6 +55,7 @@ def make_zip(out_dir):
         with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED) as archive:
             for name in package_files():
                 archive.write(os.path.join(PACKAGE, name), "flycue/" + name)
+            archive.write(LICENSE, "flycue/LICENSE")
         os.replace(temporary, path)
     except OSError as error:
         if os.path.exists(temporary):

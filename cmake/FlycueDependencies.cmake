@@ -6,26 +6,55 @@ add_library(flycue::fmt ALIAS flycue-fmt)
 add_library(flycue-json INTERFACE)
 add_library(flycue::json ALIAS flycue-json)
 
-if(MSVC)
-  # A player's Windows machine: the packages CMake finds (vcpkg, CMAKE_PREFIX_PATH),
-  # else the two libraries' release archives. {fmt} is used header-only. The
-  # archives are pinned by their digests: a changed download stops the configure
-  # instead of being compiled into the module. ({fmt}'s is an MD5, the digest of
-  # that asset on record where this was written; no SHA-256 of it could be checked.)
-  find_package(fmt 9 CONFIG QUIET)
-  find_package(nlohmann_json 3.11 CONFIG QUIET)
-  include(FetchContent)
-  if(NOT fmt_FOUND)
-    FetchContent_Declare(fmt
-      URL https://github.com/fmtlib/fmt/releases/download/9.1.0/fmt-9.1.0.zip
-      URL_HASH MD5=6133244fe8ef6f75c5601e8069b37b04)
-    FetchContent_MakeAvailable(fmt)
+# The releases the module is built and tested with: {fmt} 9.1 (Debian) to 12, nlohmann JSON
+# 3.11 (Debian's 3.11.2, vcpkg.json's 3.11.3). A package's version file may take any newer
+# release than the lowest asked for (nlohmann JSON's does), so each version found is checked
+# against the range too.
+set(FLYCUE_FMT_VERSIONS 9.1...<13)
+set(FLYCUE_JSON_VERSIONS 3.11...<3.12)
+# nlohmann JSON's package file takes no range (CMake warns that it uses the lowest), so it is
+# asked for the lowest alone.
+string(REGEX REPLACE "\\.\\.\\..*" "" flycue_json_lowest "${FLYCUE_JSON_VERSIONS}")
+
+# Appends to problems_var what is wrong with a library's version: nothing when it lies in range
+# (a version range "LOW...<HIGH"), else a sentence naming what was found, if anything.
+function(flycue_check_version problems_var library version range)
+  string(REGEX MATCH "^([0-9.]+)\\.\\.\\.<(([0-9]+\\.)*)([0-9]+)$" bounds "${range}")
+  set(low "${CMAKE_MATCH_1}")
+  set(high "${CMAKE_MATCH_2}${CMAKE_MATCH_4}")
+  math(EXPR last "${CMAKE_MATCH_4} - 1")
+  set(wanted "${library} ${low} to ${CMAKE_MATCH_2}${last}.x")
+  if("${low}.x" STREQUAL "${CMAKE_MATCH_2}${last}.x")
+    set(wanted "${library} ${low}.x")
   endif()
-  if(NOT nlohmann_json_FOUND)
-    FetchContent_Declare(json
-      URL https://github.com/nlohmann/json/releases/download/v3.11.2/json.tar.xz
-      URL_HASH SHA256=8c4b26bf4b422252e13f332bc5e388ec0ab5c3443d24399acb675e68278d341f)
-    FetchContent_MakeAvailable(json)
+  if(version STREQUAL "")
+    set(${problems_var} ${${problems_var}} "${wanted} was not found" PARENT_SCOPE)
+  elseif(version VERSION_LESS low OR NOT version VERSION_LESS high)
+    set(${problems_var} ${${problems_var}} "${wanted} is needed, ${version} was found"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+
+if(MSVC)
+  # A player's Windows machine: the packages vcpkg installs from vcpkg.json (the msvc preset
+  # uses its toolchain file), or those CMAKE_PREFIX_PATH names. {fmt} is used header-only.
+  find_package(fmt ${FLYCUE_FMT_VERSIONS} CONFIG QUIET)
+  find_package(nlohmann_json ${flycue_json_lowest} CONFIG QUIET)
+  set(problems "")
+  foreach(package fmt nlohmann_json)
+    if(NOT ${package}_FOUND)
+      set(${package}_VERSION "")  # a release outside the range is not found: it is refused
+    endif()
+  endforeach()
+  flycue_check_version(problems "{fmt}" "${fmt_VERSION}" ${FLYCUE_FMT_VERSIONS})
+  flycue_check_version(problems "nlohmann JSON" "${nlohmann_json_VERSION}"
+                       ${FLYCUE_JSON_VERSIONS})
+  if(problems)
+    list(JOIN problems "; " problems)
+    message(FATAL_ERROR "${problems}. Configure with the msvc preset from a Developer Command "
+      "Prompt for Visual Studio 2022, where VCPKG_ROOT names vcpkg: vcpkg then installs the "
+      "versions vcpkg.json pins. Or install both libraries yourself and name their folders in "
+      "CMAKE_PREFIX_PATH.")
   endif()
   target_link_libraries(flycue-fmt INTERFACE fmt::fmt-header-only)
   target_link_libraries(flycue-json INTERFACE nlohmann_json::nlohmann_json)
@@ -33,8 +62,17 @@ if(MSVC)
 endif()
 
 if(NOT CMAKE_CROSSCOMPILING)
-  find_package(fmt 9 REQUIRED)
-  find_package(nlohmann_json 3.11 REQUIRED)
+  find_package(fmt ${FLYCUE_FMT_VERSIONS} REQUIRED)
+  find_package(nlohmann_json ${flycue_json_lowest} REQUIRED)
+  set(problems "")
+  flycue_check_version(problems "{fmt}" "${fmt_VERSION}" ${FLYCUE_FMT_VERSIONS})
+  flycue_check_version(problems "nlohmann JSON" "${nlohmann_json_VERSION}"
+                       ${FLYCUE_JSON_VERSIONS})
+  if(problems)
+    list(JOIN problems "; " problems)
+    message(FATAL_ERROR "${problems}: install libfmt-dev and nlohmann-json3-dev "
+                        "(scripts/install-deps)")
+  endif()
   target_link_libraries(flycue-fmt INTERFACE fmt::fmt)
   target_link_libraries(flycue-json INTERFACE nlohmann_json::nlohmann_json)
   if(FLYCUE_BUILD_TESTS)
@@ -72,23 +110,33 @@ foreach(folder fmt nlohmann)
        SYMBOLIC)
 endforeach()
 
-file(STRINGS ${flycue_staged_headers}/fmt/core.h flycue_fmt_version
+# {fmt} 11 and later define the version in base.h, earlier releases in core.h.
+set(flycue_fmt_version_header ${flycue_staged_headers}/fmt/base.h)
+if(NOT EXISTS ${flycue_fmt_version_header})
+  set(flycue_fmt_version_header ${flycue_staged_headers}/fmt/core.h)
+endif()
+file(STRINGS ${flycue_fmt_version_header} flycue_fmt_version
      REGEX "^#define FMT_VERSION [0-9]+")
 string(REGEX REPLACE "^#define FMT_VERSION ([0-9]+).*" "\\1" flycue_fmt_version
        "${flycue_fmt_version}")
-if(NOT flycue_fmt_version GREATER_EQUAL 90000)
-  message(FATAL_ERROR "{fmt} 9 or later is needed, found FMT_VERSION ${flycue_fmt_version}")
-endif()
+math(EXPR fmt_major "${flycue_fmt_version} / 10000")
+math(EXPR fmt_minor "${flycue_fmt_version} / 100 % 100")
+math(EXPR fmt_patch "${flycue_fmt_version} % 100")
 file(STRINGS ${flycue_staged_headers}/nlohmann/json.hpp flycue_json_version
-     REGEX "^#define NLOHMANN_JSON_VERSION_M(AJOR|INOR) +[0-9]+")
+     REGEX "^#define NLOHMANN_JSON_VERSION_(MAJOR|MINOR|PATCH) +[0-9]+")
 if(flycue_json_version STREQUAL "")
   file(STRINGS ${flycue_staged_headers}/nlohmann/detail/abi_macros.hpp flycue_json_version
-       REGEX "^#define NLOHMANN_JSON_VERSION_M(AJOR|INOR) +[0-9]+")
+       REGEX "^#define NLOHMANN_JSON_VERSION_(MAJOR|MINOR|PATCH) +[0-9]+")
 endif()
-string(REGEX REPLACE ".*MAJOR +([0-9]+).*MINOR +([0-9]+).*" "\\1.\\2" flycue_json_version
-       "${flycue_json_version}")
-if(NOT flycue_json_version VERSION_GREATER_EQUAL 3.11)
-  message(FATAL_ERROR "nlohmann JSON 3.11 or later is needed, found ${flycue_json_version}")
+string(REGEX REPLACE ".*MAJOR +([0-9]+).*MINOR +([0-9]+).*PATCH +([0-9]+).*" "\\1.\\2.\\3"
+       flycue_json_version "${flycue_json_version}")
+set(problems "")
+flycue_check_version(problems "{fmt}" "${fmt_major}.${fmt_minor}.${fmt_patch}"
+                     ${FLYCUE_FMT_VERSIONS})
+flycue_check_version(problems "nlohmann JSON" "${flycue_json_version}" ${FLYCUE_JSON_VERSIONS})
+if(problems)
+  list(JOIN problems "; " problems)
+  message(FATAL_ERROR "${problems} in ${FLYCUE_DEPENDENCY_HEADERS}")
 endif()
 
 target_include_directories(flycue-fmt SYSTEM INTERFACE ${flycue_staged_headers})

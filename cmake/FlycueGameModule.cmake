@@ -1,6 +1,6 @@
 # The module for the game, built with MSVC against the platform's BakkesMod SDK: only
 # flycue.dll, linked with the SDK's import library pluginsdk.lib, and an install step into
-# the mod's plug-ins folder.
+# the mod's plug-ins folder (cmake/FlycuePluginsFolder.cmake finds it).
 #
 # The SDK's folder (holding include/ and lib/pluginsdk.lib) is, in this order:
 # BAKKESMOD_SDK_DIR (a CMake setting or the environment; relative paths start at the
@@ -8,14 +8,15 @@
 # HKEY_CURRENT_USER\Software\BakkesMod\AppPath, plus bakkesmodsdk), and
 # %APPDATA%/bakkesmod/bakkesmod/bakkesmodsdk.
 
+include(${CMAKE_CURRENT_LIST_DIR}/FlycuePluginsFolder.cmake)
+
 set(candidates "")
 if(BAKKESMOD_SDK_DIR)
   list(APPEND candidates "${BAKKESMOD_SDK_DIR}")
 elseif(DEFINED ENV{BAKKESMOD_SDK_DIR})
   list(APPEND candidates "$ENV{BAKKESMOD_SDK_DIR}")
 else()
-  cmake_host_system_information(RESULT mod_folder QUERY WINDOWS_REGISTRY
-                                "HKCU/Software/BakkesMod/AppPath" VALUE BakkesModPath)
+  flycue_registered_mod_folder(mod_folder)
   if(mod_folder)
     list(APPEND candidates "${mod_folder}/bakkesmodsdk")
   endif()
@@ -51,10 +52,16 @@ target_include_directories(flycue-sdk SYSTEM INTERFACE "${flycue_sdk}/include")
 target_link_libraries(flycue-sdk INTERFACE "${flycue_sdk}/lib/pluginsdk.lib")
 add_library(flycue-sdk-plugin INTERFACE)
 
-# Where the mod loads plug-ins from: the plugins folder beside the SDK's.
-cmake_path(GET flycue_sdk PARENT_PATH mod_folder)
-set(FLYCUE_PLUGINS_DIR "${mod_folder}/plugins" CACHE PATH
-    "The mod's plug-ins folder, where the install step puts flycue.dll")
+# Where the mod loads plug-ins from, and the module's data folder beside them: found in the
+# mod's own folder, not beside the SDK's (BAKKESMOD_SDK_DIR may name a separate SDK checkout).
+set(FLYCUE_PLUGINS_DIR "" CACHE PATH
+    "The mod's plug-ins folder, where the install step puts flycue.dll (empty: the mod's own)")
+flycue_plugins_folder(flycue_plugins flycue_data)
+if(NOT flycue_plugins)
+  message(FATAL_ERROR "The mod's plug-ins folder is unknown: no BakkesModPath in the registry "
+                      "and no APPDATA. Set FLYCUE_PLUGINS_DIR to it.")
+endif()
+message(STATUS "Installs flycue.dll into ${flycue_plugins}, and makes ${flycue_data}")
 
 function(flycue_game_module_steps)
   # Plug-in projects of this platform run the SDK's patch tool on the linked DLL.
@@ -63,6 +70,8 @@ function(flycue_game_module_steps)
                        COMMAND "${flycue_sdk}/bakkesmod-patch.exe" "$<TARGET_FILE:flycue>"
                        COMMENT "bakkesmod-patch flycue.dll" VERBATIM)
   endif()
-  install(TARGETS flycue LIBRARY DESTINATION "${FLYCUE_PLUGINS_DIR}"
-          RUNTIME DESTINATION "${FLYCUE_PLUGINS_DIR}")
+  install(TARGETS flycue LIBRARY DESTINATION "${flycue_plugins}"
+          RUNTIME DESTINATION "${flycue_plugins}")
+  # The folder flycue_load reads animation files from, made if it is not there yet.
+  install(DIRECTORY DESTINATION "${flycue_data}")
 endfunction()

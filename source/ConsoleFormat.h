@@ -63,8 +63,17 @@ struct fmt::formatter<QuotedText> {
     }
 };
 
+// Fills a checked format with the values as the console shows them. They
+// arrive as references, so a float's presentation (a temporary of the
+// caller's) reaches make_format_args as an lvalue: {fmt} 10 and later take
+// nothing else, {fmt} 9 takes either.
+template <typename... Values>
+std::string formatConsoleValues(fmt::string_view format, const Values&... values) {
+    return fmt::vformat(format, fmt::make_format_args(values...));
+}
+
 // Formats one console line.
 template <typename... Args>
 std::string formatConsoleLine(fmt::format_string<ConsoleValue<Args>...> format, Args&&... args) {
-    return fmt::vformat(format, fmt::make_format_args(consoleValue(args)...));
+    return formatConsoleValues(format, consoleValue(args)...);
 }

@@ -13,7 +13,12 @@ void flycue::onDraw(CanvasWrapper) {
     if (!gameWrapper->IsInReplay()) {
         return;  // outside replays nothing changes
     }
+    // Each handle the game gives may be null (a replay still loading): such a
+    // frame ends as a stop does, with what was obtained released.
     ReplayServerWrapper replay = gameWrapper->GetGameEventAsReplay();
+    if (replay.IsNull()) {
+        return;
+    }
     // Two statements: the host sees the replay time asked for first.
     float replayTime = replay.GetReplayTimeElapsed();
     float secondsElapsed = replay.GetSecondsElapsed();
@@ -26,6 +31,9 @@ void flycue::onDraw(CanvasWrapper) {
         return;
     }
     CameraWrapper camera = gameWrapper->GetCamera();
+    if (camera.IsNull()) {
+        return;
+    }
     posemath::CameraPose pose =
         posemath::keyToCameraPose(frames[*shown], animationScale, animationRotation);
     camera.SetLocation(toGame(pose.location));

@@ -10,11 +10,14 @@
 
 // Reads only; the words are ignored, so any command line prints the full
 // report. Location, rotation and its quaternion are taken before the first
-// line, the field of view only after the plug-in's own six lines.
+// line, the field of view only after the plug-in's own six lines. Without a
+// camera (a replay still loading) one line says so where made-up values
+// would pass for a camera at the origin.
 void flycue::handleShow(std::vector<std::string>) {
     CameraWrapper camera = gameWrapper->GetCamera();
-    Vector location = camera.GetLocation();
-    Rotator rotation = camera.GetRotation();
+    bool noCamera = camera.IsNull();
+    Vector location = noCamera ? Vector() : camera.GetLocation();
+    Rotator rotation = noCamera ? Rotator() : camera.GetRotation();
     posemath::Quat quat = posemath::rotatorToQuat(fromGame(rotation));
 
     logLine("Activated: {}", activated);
@@ -24,6 +27,10 @@ void flycue::handleShow(std::vector<std::string>) {
     logLine("Animation scale: {}", animationScale);
     logLine("Animation rotation: {}", rotationText(animationRotation));
 
+    if (noCamera) {
+        logLine("Camera: none");
+        return;
+    }
     float fov = camera.GetFOV();
     logLine("Camera FOV: {}", fov);
     logLine("Camera location: {}", locationText(fromGame(location)));

@@ -20,3 +20,9 @@ void flycue::onLoad() {
     }
     gameWrapper->RegisterDrawable([this](CanvasWrapper canvas) { onDraw(canvas); });
 }
+
+// The drawable is the module's code, and the game calls what is registered
+// on every frame: it goes before the module does.
+void flycue::onUnload() {
+    gameWrapper->UnregisterDrawables();
+}

@@ -20,6 +20,7 @@ class flycue final : public BakkesMod::Plugin::BakkesModPlugin,
                      public CommandHandlers {
 public:
     void onLoad() override;
+    void onUnload() override;
 
     // The drawable: runs once per rendered frame.
     void onDraw(CanvasWrapper canvas);

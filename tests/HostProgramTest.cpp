@@ -356,7 +356,8 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     // Every name the console completes, the module's seven included, with
     // its description and its arguments.
     std::vector<std::pair<std::string, std::string>> commands = session.commandList();
-    ASSERT_EQ(commands.size(), 16u);
+    const std::size_t hostCommands = HostCommands::list().size();
+    ASSERT_EQ(commands.size(), hostCommands + 7);
     for (const char* name :
          {"flycue_activate", "flycue_deactivate", "flycue_scale", "flycue_rotation",
           "flycue_start_time", "flycue_show", "flycue_load"}) {
@@ -368,11 +369,11 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     std::vector<std::string> shown = textLines(err.str());
     ASSERT_EQ(shown.size(), commands.size() + 2) << err.str();
     EXPECT_EQ(shown.front(), "host commands (the simulated game):");
-    EXPECT_EQ(shown[10], "plug-in commands:");
+    EXPECT_EQ(shown[hostCommands + 1], "plug-in commands:");
     std::size_t row = 1;
     for (const auto& [name, description] : commands) {
         SCOPED_TRACE(name);
-        if (row == 10) {
+        if (row == hostCommands + 1) {
             ++row;
         }
         const std::string& line = shown[row++];
@@ -381,12 +382,53 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     }
     EXPECT_NE(err.str().find("  replay_play SECONDS  "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("  camera_set X Y Z PITCH YAW ROLL FOV  "), std::string::npos);
+    EXPECT_NE(err.str().find("  handle_null replay|camera FRAMES  "), std::string::npos);
+    EXPECT_NE(err.str().find("  plugin unload [NAME]  "), std::string::npos);
     // The plug-in's with the usage lines its table gives; the longest sets the column.
     EXPECT_NE(err.str().find("\n  flycue_rotation <pitch> <yaw> <roll>  set animation rotation\n"),
               std::string::npos);
     EXPECT_NE(err.str().find("\n  flycue_start_time [<start time>]      set start time\n"),
               std::string::npos);
     session.finish();
+}
+
+TEST(HostProgramTest, HandleNullAndPluginUnloadRefuseBadRequests) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"handle_null camera", "usage: handle_null replay|camera FRAMES\n"},
+        {"handle_null server 3", "usage: handle_null replay|camera FRAMES\n"},
+        {"handle_null camera 3 4", "usage: handle_null replay|camera FRAMES\n"},
+        {"handle_null replay x", "handle_null: \"x\" is not a number\n"},
+        {"handle_null replay 2.5",
+         "handle_null: the frame count must be a whole number up to 86400000, not 2.5\n"},
+        {"handle_null camera -1",
+         "handle_null: the frame count must be a whole number up to 86400000, not -1\n"},
+        {"handle_null camera 86400001",
+         "handle_null: the frame count must be a whole number up to 86400000, not 86400001\n"},
+        {"plugin", "usage: plugin unload [NAME]\n"},
+        {"plugin load flycue", "usage: plugin unload [NAME]\n"},
+        {"plugin unload flycue now", "usage: plugin unload [NAME]\n"},
+        {"plugin unload other", "plugin: no plug-in other is loaded\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HostRun run = runHostWith({"-e", c.line, "-e", "flycue_show"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_NE(run.out.find("Camera FOV: 90.0\n"), std::string::npos)
+            << "the camera and the plug-in are still there: " << run.out;
+    }
+}
+
+TEST(HostProgramTest, PluginUnloadTakesThePluginsCommandsAway) {
+    HostRun run = runHostWith({"-e", "plugin unload flycue", "-e", "flycue_show", "-e",
+                               "plugin unload", "-e", "replay_start", "-e", "replay_play 1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "unknown command: flycue_show\nplugin: no plug-in is loaded\n");
 }
 
 }  // namespace

@@ -81,4 +81,45 @@ TEST(HostReplayTest, TraceFollowsTheAnimationThroughAReplay) {
     EXPECT_EQ(row(41)[4], "0");
 }
 
+TEST(HostReplayTest, NullHandlesLeaveTheCameraForTheirFrames) {
+    TempFolder folder;
+    folder.write("data/flycue/shot.json", threeKeys);
+    std::filesystem::path trace = folder.path() / "trace.csv";
+    HostRun run = runHostWith({"--data-dir",   (folder.path() / "data").string(),
+                               "--trace",      trace.string(),
+                               "--render-fps", "10",
+                               "-e",           "flycue_load shot.json",
+                               "-e",           "flycue_activate",
+                               "-e",           "replay_start",
+                               "-e",           "handle_null camera 3",
+                               "-e",           "flycue_show",
+                               "-e",           "replay_play 1",
+                               "-e",           "handle_null replay 2",
+                               "-e",           "replay_play 0.5",
+                               "-e",           "handle_null camera 0",
+                               "-e",           "flycue_show"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // The camera's part while the camera is null, then again once it is back
+    // (key 1 of the shot, 1.5 s in).
+    const std::string pluginLines =
+        "Activated: true\nStart time: 0.0\nReplay time: 0.0\nAnimation frames: 3\n"
+        "Animation scale: 100.0\nAnimation rotation: Pitch=0, Yaw=0, Roll=0\n";
+    EXPECT_EQ(
+        run.out.rfind("Loaded 3 frames\n" + pluginLines + "Camera: none\nActivated: true\n", 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find("Replay time: 1.5\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Camera FOV: 57.295776\nCamera location: X=-200.0, Y=0.0, Z=0.0\n"),
+              std::string::npos)
+        << run.out;
+
+    auto rows = readCsv(trace);
+    ASSERT_EQ(rows.size(), 1u + 15u);
+    for (std::size_t frame = 0; frame < 15; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        bool nullHandle = frame < 3 || frame == 10 || frame == 11;
+        EXPECT_EQ(rows[frame + 1][4], nullHandle ? "0" : "1");
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 using posemath::CameraPose;
 using posemath::keyToCameraPose;
 
+using hostsim::Handle;
 using hostsim::HostCall;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -200,19 +201,55 @@ TEST(PlaybackTest, DeactivatingMidReplayLeavesTheCameraWhereItWas) {
     EXPECT_EQ(fixture.plugin->animationTime, 2.0f) << "the clock keeps running";
 }
 
+// The host calls of one frame, each handle tested before use.
+const std::vector<HostCall> full = {HostCall::CanvasCopied,
+                                    HostCall::IsInReplay,
+                                    HostCall::GetGameEventAsReplay,
+                                    HostCall::IsNull,
+                                    HostCall::GetReplayTimeElapsed,
+                                    HostCall::GetSecondsElapsed,
+                                    HostCall::GetCamera,
+                                    HostCall::IsNull,
+                                    HostCall::SetLocation,
+                                    HostCall::SetRotation,
+                                    HostCall::SetFOV,
+                                    HostCall::CameraReleased,
+                                    HostCall::ReplayReleased,
+                                    HostCall::CanvasReleased,
+                                    HostCall::CanvasReleased};
+const std::vector<HostCall> stopped = {
+    HostCall::CanvasCopied,   HostCall::IsInReplay,           HostCall::GetGameEventAsReplay,
+    HostCall::IsNull,         HostCall::GetReplayTimeElapsed, HostCall::GetSecondsElapsed,
+    HostCall::ReplayReleased, HostCall::CanvasReleased,       HostCall::CanvasReleased};
+const std::vector<HostCall> outside = {HostCall::CanvasCopied, HostCall::IsInReplay,
+                                       HostCall::CanvasReleased, HostCall::CanvasReleased};
+const std::vector<HostCall> nullReplay = {HostCall::CanvasCopied,         HostCall::IsInReplay,
+                                          HostCall::GetGameEventAsReplay, HostCall::IsNull,
+                                          HostCall::ReplayReleased,       HostCall::CanvasReleased,
+                                          HostCall::CanvasReleased};
+const std::vector<HostCall> nullCamera = {HostCall::CanvasCopied,
+                                          HostCall::IsInReplay,
+                                          HostCall::GetGameEventAsReplay,
+                                          HostCall::IsNull,
+                                          HostCall::GetReplayTimeElapsed,
+                                          HostCall::GetSecondsElapsed,
+                                          HostCall::GetCamera,
+                                          HostCall::IsNull,
+                                          HostCall::CameraReleased,
+                                          HostCall::ReplayReleased,
+                                          HostCall::CanvasReleased,
+                                          HostCall::CanvasReleased};
+
+// Names, so that a difference reads as calls.
+std::vector<std::string> callNames(const std::vector<HostCall>& calls) {
+    std::vector<std::string> names;
+    for (HostCall call : calls) {
+        names.push_back(hostsim::hostCallName(call));
+    }
+    return names;
+}
+
 TEST(PlaybackTest, HostCallsOfOneFrameInOrder) {
-    const std::vector<HostCall> full = {
-        HostCall::CanvasCopied,         HostCall::IsInReplay,        HostCall::GetGameEventAsReplay,
-        HostCall::GetReplayTimeElapsed, HostCall::GetSecondsElapsed, HostCall::GetCamera,
-        HostCall::SetLocation,          HostCall::SetRotation,       HostCall::SetFOV,
-        HostCall::CameraReleased,       HostCall::ReplayReleased,    HostCall::CanvasReleased,
-        HostCall::CanvasReleased};
-    const std::vector<HostCall> stopped = {
-        HostCall::CanvasCopied,         HostCall::IsInReplay,        HostCall::GetGameEventAsReplay,
-        HostCall::GetReplayTimeElapsed, HostCall::GetSecondsElapsed, HostCall::ReplayReleased,
-        HostCall::CanvasReleased,       HostCall::CanvasReleased};
-    const std::vector<HostCall> outside = {HostCall::CanvasCopied, HostCall::IsInReplay,
-                                           HostCall::CanvasReleased, HostCall::CanvasReleased};
     struct Case {
         const char* guards;
         bool inReplay;
@@ -238,15 +275,115 @@ TEST(PlaybackTest, HostCallsOfOneFrameInOrder) {
         fixture.game.overrideClocks(0.0f, c.clock);
         fixture.game.recordCalls(true);
         fixture.game.renderFrame();
-        std::vector<std::string> names;
-        for (HostCall call : fixture.game.calls()) {
-            names.push_back(hostsim::hostCallName(call));
+        EXPECT_EQ(callNames(fixture.game.calls()), callNames(c.calls));
+    }
+}
+
+TEST(PlaybackTest, NullHandleEndsTheFrameAsAStopDoes) {
+    struct Case {
+        const char* guards;
+        std::vector<Handle> nullHandles;
+        bool activated;
+        float clock;
+        const std::vector<HostCall>& calls;
+        float animationTime;  // where the plug-in's clock stands after the frame
+    };
+    const Case cases[] = {
+        {"a null replay: nothing read, the clock stands",
+         {Handle::Replay},
+         true,
+         0.5f,
+         nullReplay,
+         0.0f},
+        {"a null replay with playback off", {Handle::Replay}, false, 0.5f, nullReplay, 0.0f},
+        {"a null camera on a frame that would set it: the clock runs",
+         {Handle::Camera},
+         true,
+         0.5f,
+         nullCamera,
+         0.5f},
+        {"a null camera with playback off is never obtained",
+         {Handle::Camera},
+         false,
+         0.5f,
+         stopped,
+         0.5f},
+        {"a null camera before the start is never obtained",
+         {Handle::Camera},
+         true,
+         -0.5f,
+         stopped,
+         -0.5f},
+        {"both null: the replay ends the frame first",
+         {Handle::Replay, Handle::Camera},
+         true,
+         0.5f,
+         nullReplay,
+         0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        PluginFixture fixture;
+        fixture.plugin->frames = keysAt({0, 1});
+        fixture.plugin->activated = c.activated;
+        const hostsim::CameraState untouched{{7.0f, 8.0f, 9.0f}, {1, 2, 3}, 33.0f};
+        fixture.game.camera() = untouched;
+        fixture.game.startReplay();
+        fixture.game.overrideClocks(0.0f, c.clock);
+        for (Handle handle : c.nullHandles) {
+            fixture.game.handOutNull(handle, 1);
         }
-        std::vector<std::string> expected;
-        for (HostCall call : c.calls) {
-            expected.push_back(hostsim::hostCallName(call));
+        fixture.game.recordCalls(true);
+        fixture.game.renderFrame();
+
+        EXPECT_EQ(callNames(fixture.game.calls()), callNames(c.calls));
+        EXPECT_EQ(fixture.game.faults(), std::vector<std::string>{});
+        EXPECT_FALSE(fixture.game.cameraSetThisFrame());
+        EXPECT_EQ(fixture.game.camera().location.X, untouched.location.X);
+        EXPECT_EQ(fixture.game.camera().fov, untouched.fov);
+        EXPECT_EQ(fixture.plugin->animationTime, c.animationTime);
+    }
+}
+
+// Frames 0 to 29 of a replay at 60 frames a second, the handle null on
+// frames 10 to 14: what the game saw on each frame.
+std::vector<hostsim::FrameRecord> playWithNullStretch(std::optional<Handle> handle) {
+    PluginFixture fixture;
+    for (int i = 0; i < 60; ++i) {
+        fixture.plugin->frames.push_back(key(static_cast<float>(i) / 60.0f, static_cast<float>(i)));
+    }
+    fixture.plugin->activated = true;
+    std::vector<hostsim::FrameRecord> seen;
+    fixture.game.setFrameObserver(
+        [&](const hostsim::FrameRecord& record) { seen.push_back(record); });
+    fixture.game.startReplay();
+    fixture.game.renderFrames(10);
+    if (handle) {
+        fixture.game.handOutNull(*handle, 5);
+    }
+    fixture.game.renderFrames(20);
+    EXPECT_EQ(fixture.game.faults(), std::vector<std::string>{});
+    return seen;
+}
+
+TEST(PlaybackTest, PlaybackGoesOnAfterAStretchOfNullHandles) {
+    const std::vector<hostsim::FrameRecord> reference = playWithNullStretch(std::nullopt);
+    ASSERT_EQ(reference.size(), 30u);
+    for (Handle handle : {Handle::Replay, Handle::Camera}) {
+        SCOPED_TRACE(handle == Handle::Replay ? "null replay" : "null camera");
+        const std::vector<hostsim::FrameRecord> seen = playWithNullStretch(handle);
+        ASSERT_EQ(seen.size(), 30u);
+        for (std::size_t frame = 0; frame < seen.size(); ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            bool inStretch = frame >= 10 && frame < 15;
+            EXPECT_EQ(seen[frame].cameraSet, !inStretch);
+            // The stretch ends on a step of the replay's time, where the
+            // plug-in's clock re-anchors: every pose after it is the one it
+            // would have been.
+            if (!inStretch) {
+                EXPECT_EQ(seen[frame].camera.location.X, reference[frame].camera.location.X);
+            }
         }
-        EXPECT_EQ(names, expected);
     }
 }
 

@@ -1,8 +1,19 @@
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include "HostOptions.h"
+#include "HostSession.h"
 #include "support/PluginFixture.h"
 
 namespace {
@@ -96,6 +107,65 @@ TEST(PluginLifecycleTest, RegisteredCommandsReachThisObject) {
     PluginFixture fixture;
     fixture.run("flycue_scale 3");
     EXPECT_EQ(fixture.plugin->animationScale, 3.0f);
+}
+
+TEST(PluginLifecycleTest, OnUnloadRemovesTheDrawable) {
+    PluginFixture fixture;
+    fixture.game.recordCalls(true);
+    fixture.plugin->onUnload();
+    EXPECT_EQ(fixture.game.calls(),
+              std::vector<hostsim::HostCall>{hostsim::HostCall::UnregisterDrawables});
+    EXPECT_EQ(fixture.game.drawableCount(), 0u);
+    fixture.game.clearCalls();
+    fixture.game.startReplay();
+    fixture.game.renderFrames(3);
+    EXPECT_EQ(fixture.game.calls(), std::vector<hostsim::HostCall>{}) << "no frame reaches it";
+}
+
+// Whether the process still has the library mapped, without mapping it.
+bool libraryMapped(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    return GetModuleHandleW(path.c_str()) != nullptr;
+#else
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+#endif
+}
+
+TEST(PluginLifecycleTest, PluginUnloadStopsFramesAndUnloadsTheModule) {
+    HostOptions options;
+    options.modulePath = builtModulePath();
+    std::ostringstream out;
+    std::ostringstream err;
+    HostSession session(options, out, err);
+    ASSERT_FALSE(libraryMapped(options.modulePath)) << "nothing else holds the module";
+    ASSERT_TRUE(session.start());
+    hostsim::Game& game = session.game();
+    session.runLine("replay_start");
+    game.recordCalls(true);
+    session.runLine("render");
+    ASSERT_NE(game.calls(), std::vector<hostsim::HostCall>{}) << "frames reach the module";
+    EXPECT_TRUE(libraryMapped(options.modulePath));
+
+    game.clearCalls();
+    session.runLine("plugin unload");
+    EXPECT_EQ(game.calls(), std::vector<hostsim::HostCall>{hostsim::HostCall::UnregisterDrawables});
+    EXPECT_EQ(game.faults(), std::vector<std::string>{}) << "no drawable left behind";
+    EXPECT_FALSE(libraryMapped(options.modulePath)) << "the module was unloaded";
+
+    game.clearCalls();
+    std::uint64_t rendered = game.framesRendered();
+    session.runLine("replay_play 1");
+    EXPECT_EQ(game.framesRendered(), rendered + 60);
+    EXPECT_EQ(game.calls(), std::vector<hostsim::HostCall>{}) << "no frame reaches the module";
+    EXPECT_EQ(game.drawableCount(), 0u);
+    EXPECT_TRUE(game.commands().empty());
+    EXPECT_TRUE(session.finish());
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

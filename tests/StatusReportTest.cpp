@@ -95,6 +95,7 @@ TEST(StatusReportTest, HostCallOrder) {
     fixture.run("flycue_show");
     const std::vector<HostCall> expected = {
         HostCall::GetCamera,
+        HostCall::IsNull,
         HostCall::GetLocation,
         HostCall::GetRotation,  // before line 1
         HostCall::Log,
@@ -111,6 +112,57 @@ TEST(StatusReportTest, HostCallOrder) {
         HostCall::CameraReleased,
     };
     EXPECT_EQ(fixture.game.calls(), expected);
+}
+
+TEST(StatusReportTest, NullHandlesAtEachStep) {
+    Lines noCamera(defaultReport.begin(), defaultReport.begin() + 6);
+    noCamera.push_back("Camera: none");
+    const std::vector<HostCall> cameraCalls = {
+        HostCall::GetCamera, HostCall::IsNull, HostCall::GetLocation, HostCall::GetRotation,
+        HostCall::Log,       HostCall::Log,    HostCall::Log,         HostCall::Log,
+        HostCall::Log,       HostCall::Log,    HostCall::GetFOV,      HostCall::Log,
+        HostCall::Log,       HostCall::Log,    HostCall::Log,         HostCall::CameraReleased};
+    const std::vector<HostCall> noCameraCalls = {
+        HostCall::GetCamera, HostCall::IsNull,        HostCall::Log, HostCall::Log,
+        HostCall::Log,       HostCall::Log,           HostCall::Log, HostCall::Log,
+        HostCall::Log,       HostCall::CameraReleased};
+    struct Case {
+        const char* guards;
+        std::vector<hostsim::Handle> nullHandles;
+        const Lines& report;
+        const std::vector<HostCall>& calls;
+    };
+    const Case cases[] = {
+        {"no null handle", {}, defaultReport, cameraCalls},
+        {"a null replay: the report takes none",
+         {hostsim::Handle::Replay},
+         defaultReport,
+         cameraCalls},
+        {"a null camera: the plug-in's lines, then one line for the camera",
+         {hostsim::Handle::Camera},
+         noCamera,
+         noCameraCalls},
+        {"both null", {hostsim::Handle::Replay, hostsim::Handle::Camera}, noCamera, noCameraCalls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        PluginFixture fixture;
+        for (hostsim::Handle handle : c.nullHandles) {
+            fixture.game.handOutNull(handle, 1);
+        }
+        fixture.game.recordCalls(true);
+        EXPECT_EQ(fixture.run("flycue_show"), c.report);
+        EXPECT_EQ(fixture.game.calls(), c.calls);
+        EXPECT_EQ(fixture.game.faults(), std::vector<std::string>{});
+    }
+}
+
+TEST(StatusReportTest, CameraLinesReturnWithTheCamera) {
+    PluginFixture fixture;
+    fixture.game.handOutNull(hostsim::Handle::Camera, 1);
+    EXPECT_EQ(fixture.run("flycue_show").back(), "Camera: none");
+    fixture.game.renderFrame();
+    EXPECT_EQ(fixture.run("flycue_show"), defaultReport);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ This folder is the add-on: installed from a zip of it (blender/make_zip.py)
 as a legacy add-on (bl_info below) or, in Blender 4.2 and later, as an
 extension (blender_manifest.toml beside this file). Every module with user
 interface has register() and unregister(); this file calls them in the order
-of _MODULES, and backwards on unregister.
+of _modules(), and backwards on unregister. Those modules are imported there,
+not here, so that the plain ones (numbers, framing, the file's reader, ...)
+import without Blender, for their tests.
 """
 
 bl_info = {
@@ -35,16 +37,17 @@ bl_info = {
     "category": "Import-Export",
 }
 
-from . import arena_guide, export_operator, import_operator, preferences  # noqa: E402
 
-_MODULES = (preferences, export_operator, import_operator, arena_guide)
+def _modules():
+    from . import arena_guide, export_operator, import_operator, preferences
+    return (preferences, export_operator, import_operator, arena_guide)
 
 
 def register():
-    for module in _MODULES:
+    for module in _modules():
         module.register()
 
 
 def unregister():
-    for module in reversed(_MODULES):
+    for module in reversed(_modules()):
         module.unregister()

@@ -8,8 +8,6 @@ failed or cancelled export never leaves a truncated file where a good one
 was.
 """
 
-import json
-import math
 import os
 import tempfile
 
@@ -80,56 +78,3 @@ class PendingFile:
             os.remove(self.temporary)
         except OSError:
             pass
-
-
-def read_keys(filepath):
-    """The keys of a flycue file as dictionaries, checked as far as an
-    importer needs: a JSON array (or object, whose member values in name
-    order are the keys, as the plug-in reads them) of objects with a time,
-    three location numbers, four rotation numbers and a fov."""
-    try:
-        with open(filepath, encoding="utf-8-sig") as stream:
-            document = json.load(stream, parse_constant=_refuse_constant)
-    except OSError as error:
-        raise ExportError("cannot read '%s': %s"
-                          % (filepath, error.strerror or error))
-    except ValueError as error:
-        raise ExportError("'%s' is not a JSON file: %s" % (filepath, error))
-    if isinstance(document, dict):
-        document = [document[name] for name in sorted(
-            document, key=lambda name: name.encode("utf-8"))]
-    elif document is None:
-        document = []
-    elif not isinstance(document, list):
-        raise ExportError("'%s' holds a %s, not a list of keys"
-                          % (filepath, type(document).__name__))
-    keys = []
-    for index, item in enumerate(document):
-        where = "'%s', key %d" % (filepath, index)
-        if not isinstance(item, dict):
-            raise ExportError("%s is not an object" % where)
-        key = {}
-        for name, count in (("time", 0), ("location", 3), ("rotation", 4),
-                            ("fov", 0)):
-            value = item.get(name)
-            values = [value] if count == 0 else value
-            if (not isinstance(values, list) or len(values) < max(count, 1)
-                    or not all(_is_number(v) for v in values[:max(count, 1)])):
-                raise ExportError(
-                    "%s: \"%s\" is %s, not %s" % (
-                        where, name, json.dumps(value),
-                        "a number" if count == 0 else
-                        "a list of %d numbers" % count))
-            numbers = [float(v) for v in values[:max(count, 1)]]
-            key[name] = numbers[0] if count == 0 else numbers
-        keys.append(key)
-    return keys
-
-
-def _is_number(value):
-    # true and false read as 1 and 0, as the plug-in reads them.
-    return isinstance(value, (int, float)) and math.isfinite(value)
-
-
-def _refuse_constant(name):
-    raise ValueError("%s is not a JSON number" % name)

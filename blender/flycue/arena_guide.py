@@ -1,50 +1,22 @@
 """The standard arena as a wireframe guide object in Blender.
 
 Add > flycue arena guide builds it from arena.json beside this file, the
-description of the arena the host program draws too, vertex for vertex. It
-is placed and sized the way the exporter's shots play: a game point
+description of the arena the host program draws too, vertex for vertex, read
+as the host reads it (arena_description). It is placed and sized the way
+the exporter's shots play: a game point
 (x, y, z) lies at Blender (-x / s, y / s, z / s), s being the game units per
 Blender metre (the plug-in's flycue_scale), so a shot designed around the
 guide lands on the field in the game.
 """
 
-import json
-import os
-
 import bpy
 from bpy.props import FloatProperty
 
-ARENA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                          "arena.json")
+from .arena_description import ArenaError, read_arena
+from .game import GAME_SCALE
+
 GUIDE_NAME = "flycue arena guide"
-DEFAULT_SCALE = 100.0
-
-
-class ArenaError(Exception):
-    """The arena description does not read."""
-
-
-def read_arena(path=ARENA_FILE):
-    """The arena's vertices (game units) and its edges as vertex pairs."""
-    try:
-        with open(path, encoding="utf-8") as stream:
-            document = json.load(stream)
-        vertices = [tuple(float(c) for c in v) for v in document["vertices"]]
-        if any(len(v) != 3 for v in vertices):
-            raise ArenaError("%s: a vertex is not three numbers" % path)
-        edges = []
-        for line in document["lines"]:
-            ring = [int(i) for i in line["vertices"]]
-            if any(i < 0 or i >= len(vertices) for i in ring) or len(ring) < 2:
-                raise ArenaError("%s: line %r names a vertex that does not "
-                                 "exist" % (path, line.get("part")))
-            pairs = list(zip(ring, ring[1:]))
-            if line["loop"]:
-                pairs.append((ring[-1], ring[0]))
-            edges.extend(pairs)
-    except (OSError, ValueError, KeyError, TypeError) as error:
-        raise ArenaError("%s does not read: %s" % (path, error))
-    return vertices, edges
+DEFAULT_SCALE = GAME_SCALE
 
 
 def game_to_blender(point, scale):

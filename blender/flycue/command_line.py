@@ -14,6 +14,7 @@ import bpy
 from .bake import export
 from .errors import ExportError
 from .framing import FIT_WIDTH, FITS, parse_aspect
+from .game import GAME_ASPECT_TEXT
 from .sampling import CENTRED, DEFAULT_GAME_FPS, START_OF_FRAME
 
 
@@ -43,7 +44,7 @@ def main(argv):
     parser.add_argument("--start-of-frame", action="store_true",
                         help="time each key at the start of its frame "
                              "instead of half a key interval early")
-    parser.add_argument("--game-aspect", default="16:9",
+    parser.add_argument("--game-aspect", default=GAME_ASPECT_TEXT,
                         help="width to height of the game's window, as 16:9 "
                              "or 1.7778 (default: %(default)s)")
     parser.add_argument("--fit", choices=FITS, default=FIT_WIDTH,

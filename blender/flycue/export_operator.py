@@ -14,6 +14,7 @@ from bpy_extras.io_utils import ExportHelper
 from .bake import Bake, ExportOptions
 from .errors import ExportError
 from .framing import parse_aspect
+from .game import GAME_ASPECT_TEXT
 from .preferences import FIT_ITEMS, Settings
 from .sampling import CENTRED, START_OF_FRAME
 
@@ -95,7 +96,7 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
     game_aspect: StringProperty(
         name="Game Aspect",
         description="Width to height of the game's window, as 16:9",
-        default="16:9",
+        default=GAME_ASPECT_TEXT,
     )
     fit: EnumProperty(
         name="Fit", items=FIT_ITEMS, default='width',

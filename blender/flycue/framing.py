@@ -11,6 +11,7 @@ width or its height. The fit says which of Blender's angles the game keeps.
 import math
 
 from .errors import ExportError
+from .game import GAME_ASPECT_TEXT
 
 # Blender's horizontal angle, as the game's horizontal angle.
 FIT_WIDTH = 'width'
@@ -20,8 +21,6 @@ FIT_HEIGHT = 'height'
 # for a frame cut out of a capture of the game's window afterwards.
 FIT_CROP = 'crop'
 FITS = (FIT_WIDTH, FIT_HEIGHT, FIT_CROP)
-
-DEFAULT_GAME_ASPECT = 16.0 / 9.0
 
 
 def parse_aspect(text):
@@ -44,6 +43,9 @@ def parse_aspect(text):
         raise ExportError("game aspect must be WIDTH:HEIGHT or a positive "
                           "ratio, such as 16:9 or 1.7778, got '%s'" % text)
     return value
+
+
+DEFAULT_GAME_ASPECT = parse_aspect(GAME_ASPECT_TEXT)
 
 
 def frame_half_tangents(camera, render):
@@ -73,11 +75,6 @@ def frame_half_tangents(camera, render):
     if fit == 'VERTICAL':
         return fitted * (width / height), fitted
     return fitted, fitted * (height / width)
-
-
-def horizontal_fov(camera, render):
-    """Blender's horizontal field of view of the rendered frame, radians."""
-    return game_fov(camera, render, DEFAULT_GAME_ASPECT, FIT_WIDTH)
 
 
 def game_fov(camera, render, game_aspect, fit):

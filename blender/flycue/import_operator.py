@@ -26,18 +26,43 @@ class IMPORT_ANIM_OT_flycue(bpy.types.Operator, ImportHelper):
         name="Make Active Camera",
         description="Make the imported camera the scene's camera",
         default=True)
+    bind_marker: BoolProperty(
+        name="Bind Marker",
+        description="With Make Active Camera, bind the imported camera to a "
+                    "marker at its first frame (the marker there, else a new "
+                    "one), so that markers bound to other cameras do not "
+                    "switch back to theirs",
+        default=False)
+
+    def draw(self, context):
+        layout = self.layout
+        layout.prop(self, "set_frame_range")
+        layout.prop(self, "make_active")
+        row = layout.row()
+        row.enabled = self.make_active
+        row.prop(self, "bind_marker")
 
     def execute(self, context):
         try:
-            camera = import_camera(context.scene, self.filepath,
+            result = import_camera(context.scene, self.filepath,
                                    set_frame_range=self.set_frame_range,
-                                   make_active=self.make_active)
+                                   make_active=self.make_active,
+                                   bind_marker=self.bind_marker)
         except ExportError as error:
-            self.report({'ERROR'}, "flycue import: %s" % error)
+            self.report({'ERROR'}, _printable("flycue import: %s" % error))
             return {'CANCELLED'}
-        self.report({'INFO'}, "flycue: imported '%s' as camera '%s'"
-                    % (self.filepath, camera.name))
+        for note in result.notes:
+            self.report({'WARNING'}, _printable("flycue import: %s" % note))
+        self.report({'INFO'}, _printable(
+            "flycue: " + result.summary(self.filepath)))
         return {'FINISHED'}
+
+
+def _printable(message):
+    # A path that is not UTF-8 reaches Python with surrogates, which a
+    # report cannot hold.
+    return message.encode("utf-8", "surrogateescape").decode("utf-8",
+                                                             "replace")
 
 
 def _menu_import(self, context):

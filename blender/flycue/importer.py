@@ -8,134 +8,148 @@ each key until the next, so the keys are constant between them, as the game
 shows them. Each key goes on the frame the exporter samples for it in this
 scene: exporting the imported camera again with the options it was made
 with gives the same file.
+
+Everything is worked out first (import_plan), so a file that is refused
+leaves the scene as it was.
 """
 
-import math
-import struct
+import dataclasses
 
 import bpy
 
-from .animation_file import read_keys
-from .errors import ExportError
-from .framing import DEFAULT_GAME_ASPECT, FIT_WIDTH, game_fov
-from .sampling import CENTRED, START_OF_FRAME, sample_moments, scene_fps
-
-_SENSOR_WIDTH = 36.0
+from .import_plan import SENSOR_WIDTH, plan_import
 
 
-def _f32(value):
-    return struct.unpack("<f", struct.pack("<f", value))[0]
+@dataclasses.dataclass
+class ImportResult:
+    camera: object
+    key_count: int
+    # What the user should know: keys the game never shows, markers.
+    notes: list
+
+    def summary(self, filepath):
+        return "imported %d %s from '%s' as camera '%s'" % (
+            self.key_count, "key" if self.key_count == 1 else "keys",
+            filepath, self.camera.name)
 
 
-def _f32_steps(value):
-    """The float32 neighbours of value, nearest first."""
-    bits = struct.unpack("<i", struct.pack("<f", value))[0]
-    for step in (0, 1, -1, 2, -2, 3, -3, 4, -4):
-        yield struct.unpack("<f", struct.pack("<i", bits + step))[0]
+def _object_name(filepath, name):
+    name = name or bpy.path.display_name_from_filepath(filepath) or "flycue"
+    # A file name that is not UTF-8 reaches Python with surrogates, which
+    # Blender's names cannot hold.
+    return name.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
 
 
-def lens_for_fov(camera, render, fov):
-    """The focal length whose horizontal angle the exporter reads back as
-    exactly fov (a float32): the nearest lens, then its float32 neighbours,
-    since the lens is stored in single precision."""
-    target = _f32(fov)
-    nearest = _f32(_SENSOR_WIDTH / (2.0 * math.tan(fov / 2.0)))
-    for lens in _f32_steps(nearest):
-        camera.lens = lens
-        if _f32(game_fov(camera, render, DEFAULT_GAME_ASPECT,
-                         FIT_WIDTH)) == target:
-            return lens
-    return nearest
+def _make_camera(scene, plan, name):
+    """The animated camera, linked to the scene; nothing left behind if
+    Blender refuses a step."""
+    made = []
+    try:
+        data = bpy.data.cameras.new(name)
+        made.append((bpy.data.cameras, data))
+        data.sensor_fit = 'HORIZONTAL'
+        data.sensor_width = SENSOR_WIDTH
+        data.lens = plan.lenses[0]
+        camera = bpy.data.objects.new(name, data)
+        made.append((bpy.data.objects, camera))
+        camera.rotation_mode = 'QUATERNION'
+        action = bpy.data.actions.new(name + "Action")
+        made.append((bpy.data.actions, action))
+        lens_action = bpy.data.actions.new(name + "LensAction")
+        made.append((bpy.data.actions, lens_action))
+        camera.animation_data_create().action = action
+        data.animation_data_create().action = lens_action
+        keys = plan.keys
+        channels = ([(action, "location", i, [k.location[i] for k in keys])
+                     for i in range(3)]
+                    + [(action, "rotation_quaternion", i,
+                        [k.rotation[i] for k in keys]) for i in range(4)]
+                    + [(lens_action, "lens", 0, plan.lenses)])
+        constant = (bpy.types.Keyframe.bl_rna.properties["interpolation"]
+                    .enum_items["CONSTANT"].value)
+        for owner, path, index, values in channels:
+            curve = owner.fcurves.new(path, index=index)
+            curve.keyframe_points.add(len(values))
+            flat = [number for pair in zip(plan.frames, values)
+                    for number in pair]
+            curve.keyframe_points.foreach_set("co", flat)
+            curve.keyframe_points.foreach_set("interpolation",
+                                              [constant] * len(values))
+            curve.update()
+        scene.collection.objects.link(camera)
+    except BaseException:
+        for collection, datablock in reversed(made):
+            collection.remove(datablock)
+        raise
+    return camera
 
 
-def key_frames(scene, keys):
-    """The frame position of each key in this scene, as (frame, subframe)
-    pairs the exporter would sample; with the scene's range to set.
+def bound_markers(scene):
+    """The markers that choose the scene's camera, as a render follows them:
+    bound to a camera that renders."""
+    return [marker for marker in scene.timeline_markers
+            if marker.camera is not None and not marker.camera.hide_render]
 
-    A first key before 0 marks centred timing (each key half an interval
-    before its moment). When the keys lie on the exporter's grid for this
-    scene (one per frame, or the rate of their spacing) the grid's own
-    positions are used, so that an export samples exactly the keys' frames;
-    otherwise each key goes where its time falls.
-    """
-    times = [key["time"] for key in keys]
-    for index in range(1, len(times)):
-        if not times[index] > times[index - 1]:
-            raise ExportError(
-                "key %d (time %r) is not later than key %d (time %r); the "
-                "importer needs keys in time order"
-                % (index, times[index], index - 1, times[index - 1]))
-    fps = scene_fps(scene)
-    start = scene.frame_start
-    timing = CENTRED if times[0] < 0 else START_OF_FRAME
-    early = -times[0] if timing == CENTRED else 0.0
-    end = start + max(0, round((times[-1] + early) * fps))
-    if len(times) > 1:
-        spacing = times[1] - times[0]
-        rate = float("%.6g" % (1.0 / spacing))
-        per_frame = abs(rate - fps) < 1e-4 * fps
-        saved = scene.frame_start, scene.frame_end
-        scene.frame_end = max(end, start)
-        try:
-            moments = sample_moments(scene, rate=None if per_frame else rate,
-                                     game_fps=fps, timing=timing)
-        except ExportError:
-            moments = []
-        finally:
-            scene.frame_start, scene.frame_end = saved
-        if len(moments) == len(times) and all(
-                abs(m.time - t) <= 1e-6 * max(1.0, abs(t))
-                for m, t in zip(moments, times)):
-            return [(m.frame, m.subframe) for m in moments], (start, end)
-    positions = []
-    for time in times:
-        position = start + (time + early) * fps
-        frame = math.floor(position)
-        positions.append((frame, position - frame))
-    return positions, (start, math.ceil(positions[-1][0]
-                                        + positions[-1][1]))
+
+def marker_at(markers, frame):
+    """The marker whose camera Blender shows at frame: the latest at or
+    before it, else the earliest."""
+    before = [m for m in markers if m.frame <= frame]
+    if before:
+        return max(before, key=lambda marker: marker.frame)
+    return min(markers, key=lambda marker: marker.frame, default=None)
+
+
+def _marker_notes(scene, camera, start, end, bound):
+    """Bind a marker at start to camera when bound is set (the marker on
+    that frame, else a new one, as Bind Camera to Markers does); the notes
+    that say what the scene's markers then do to the imported camera."""
+    markers = bound_markers(scene)
+    notes = []
+    if bound:
+        marker = next((m for m in scene.timeline_markers if m.frame == start),
+                      None)
+        if marker is None:
+            marker = scene.timeline_markers.new(camera.name, frame=start)
+        replaced = marker.camera
+        marker.camera = camera
+        notes.append("bound marker '%s' at frame %d to camera '%s'%s"
+                     % (marker.name, start, camera.name,
+                        " instead of '%s'" % replaced.name if replaced
+                        else ""))
+    elif markers:
+        marker = marker_at(markers, start)
+        notes.append(
+            "the scene's markers choose its camera: marker '%s' at frame %d "
+            "brings back camera '%s' at the next frame change; import with "
+            "Bind Marker to bind a marker at frame %d to camera '%s'"
+            % (marker.name, marker.frame, marker.camera.name, start,
+               camera.name))
+    else:
+        return notes
+    for later in sorted((m for m in markers if start < m.frame <= end),
+                        key=lambda m: m.frame):
+        if later.camera != camera:
+            notes.append("marker '%s' at frame %d switches to camera '%s' "
+                         "within the imported frames %d-%d"
+                         % (later.name, later.frame, later.camera.name,
+                            start, end))
+    return notes
 
 
 def import_camera(scene, filepath, name=None, set_frame_range=True,
-                  make_active=True):
-    """Make a camera animated by the file's keys; return the object."""
-    keys = read_keys(filepath)
-    if not keys:
-        raise ExportError("'%s' holds no keys" % filepath)
-    positions, (start, end) = key_frames(scene, keys)
-    name = name or bpy.path.display_name_from_filepath(filepath) or "flycue"
-    data = bpy.data.cameras.new(name)
-    data.sensor_fit = 'HORIZONTAL'
-    data.sensor_width = _SENSOR_WIDTH
-    camera = bpy.data.objects.new(name, data)
-    scene.collection.objects.link(camera)
-    camera.rotation_mode = 'QUATERNION'
-    lenses = [lens_for_fov(data, scene.render, key["fov"]) for key in keys]
-
-    action = bpy.data.actions.new(name + "Action")
-    camera.animation_data_create().action = action
-    lens_action = bpy.data.actions.new(name + "LensAction")
-    data.animation_data_create().action = lens_action
-    channels = ([(action, "location", i, [k["location"][i] for k in keys])
-                 for i in range(3)]
-                + [(action, "rotation_quaternion", i,
-                    [k["rotation"][i] for k in keys]) for i in range(4)]
-                + [(lens_action, "lens", 0, lenses)])
-    # Evaluated in single precision as Blender does: frame, then subframe.
-    frames = [_f32(_f32(frame) + _f32(subframe))
-              for frame, subframe in positions]
-    for owner, path, index, values in channels:
-        curve = owner.fcurves.new(path, index=index)
-        curve.keyframe_points.add(len(values))
-        flat = [number for pair in zip(frames, values) for number in pair]
-        curve.keyframe_points.foreach_set("co", flat)
-        curve.keyframe_points.foreach_set(
-            "interpolation",
-            [bpy.types.Keyframe.bl_rna.properties["interpolation"]
-             .enum_items["CONSTANT"].value] * len(values))
-        curve.update()
+                  make_active=True, bind_marker=False):
+    """Make a camera animated by the file's keys; return an ImportResult.
+    make_active makes it the scene's camera and, with bind_marker, binds it
+    to a marker at the import's first frame, so that markers bound to other
+    cameras do not switch it away. On ExportError the scene is as it was."""
+    plan = plan_import(scene, filepath)
+    camera = _make_camera(scene, plan, _object_name(filepath, name))
+    start, end = plan.frame_range
+    notes = list(plan.notes)
     if set_frame_range:
         scene.frame_start, scene.frame_end = start, end
     if make_active:
         scene.camera = camera
-    return camera
+        notes += _marker_notes(scene, camera, start, end, bind_marker)
+    return ImportResult(camera, len(plan.keys), notes)

@@ -6,15 +6,11 @@ shift the camera.
 """
 
 import math
-import struct
 from decimal import Decimal
 from fractions import Fraction
 
 from .errors import ExportError
-
-
-def _to_float32(value):
-    return struct.unpack("<f", struct.pack("<f", value))[0]
+from .game import float32_bits, float32_from_bits, to_float32
 
 
 def _reads_as_float32(text, target):
@@ -25,22 +21,19 @@ def _reads_as_float32(text, target):
     double first). They can disagree on strings very close to the halfway
     point between two floats; a string both agree on is safe for either.
     """
-    try:
-        if _to_float32(float(text)) != target:
-            return False
-    except OverflowError:  # rounded up past the largest float32
+    if to_float32(float(text)) != target:  # also past the largest float32
         return False
     exact = Fraction(text)
     if (exact < 0) != (target < 0) or exact == 0:
         return False
     exact = abs(exact)
     value = abs(target)
-    bits = struct.unpack("<I", struct.pack("<f", value))[0]
-    below = Fraction(struct.unpack("<f", struct.pack("<I", bits - 1))[0])
+    bits = float32_bits(value)
+    below = Fraction(float32_from_bits(bits - 1))
     if bits + 1 >= 0x7F800000:
         above = Fraction(2) ** 128
     else:
-        above = Fraction(struct.unpack("<f", struct.pack("<I", bits + 1))[0])
+        above = Fraction(float32_from_bits(bits + 1))
     value = Fraction(value)
     low = (below + value) / 2
     high = (value + above) / 2
@@ -59,9 +52,8 @@ def format_float32(value):
     """
     if not math.isfinite(value):
         raise ExportError("cannot write a non-finite number (%r)" % value)
-    try:
-        target = _to_float32(value)
-    except OverflowError:
+    target = to_float32(value)
+    if math.isinf(target):
         raise ExportError("number %r is too large for a 32-bit float" % value)
     if target == 0:
         return "0"

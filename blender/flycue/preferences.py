@@ -4,6 +4,7 @@ import bpy
 from bpy.props import EnumProperty, FloatProperty, StringProperty
 
 from .framing import FIT_WIDTH, FITS
+from .game import GAME_ASPECT_TEXT
 from .sampling import DEFAULT_GAME_FPS
 
 FIT_ITEMS = [
@@ -29,7 +30,7 @@ class FlycuePreferences(bpy.types.AddonPreferences):
     game_aspect: StringProperty(
         name="Game Aspect",
         description="Width to height of the game's window, as 16:9 or 1.7778",
-        default="16:9")
+        default=GAME_ASPECT_TEXT)
     fit: EnumProperty(
         name="Fit", items=FIT_ITEMS, default=FIT_WIDTH,
         description="Which of Blender's angles the game's window keeps")
@@ -50,7 +51,7 @@ class Settings:
         addon = context.preferences.addons.get(__package__)
         prefs = addon.preferences if addon else None
         self.game_fps = prefs.game_fps if prefs else DEFAULT_GAME_FPS
-        self.game_aspect_text = prefs.game_aspect if prefs else "16:9"
+        self.game_aspect_text = prefs.game_aspect if prefs else GAME_ASPECT_TEXT
         self.fit = prefs.fit if prefs else FIT_WIDTH
 
 

@@ -1,12 +1,12 @@
 """Which moments of the scene become keys, and moving the scene there."""
 
 import collections
-import contextlib
 import math
 
 import bpy
 
 from .errors import ExportError
+from .game import GAME_FPS
 
 # One sampled moment: seconds since the first moment, and the frame/subframe
 # pair that Scene.frame_set() needs to put the scene there.
@@ -18,7 +18,7 @@ _FRAME_SNAP = 1e-6
 
 
 # The game's frame rate that the keys are made for unless told otherwise.
-DEFAULT_GAME_FPS = 60.0
+DEFAULT_GAME_FPS = GAME_FPS
 
 # Key timing: each key's time either half a key interval before its moment,
 # so that the key the plug-in holds (the latest at or before the present) is
@@ -116,22 +116,6 @@ def sample_moments(scene, frame_start=None, frame_end=None, rate=None,
         frame = int(math.floor(position))
         moments.append(Moment(time - early, frame, position - frame))
     return moments
-
-
-@contextlib.contextmanager
-def preserved_frame(scene):
-    """Put the scene back on the frame (and subframe) the user was looking at.
-
-    Sampling has to move the scene through time; leaving it on the last
-    sampled frame -- or wherever an error struck -- would silently change the
-    user's file.
-    """
-    frame = scene.frame_current
-    subframe = scene.frame_subframe
-    try:
-        yield
-    finally:
-        scene.frame_set(frame, subframe=subframe)
 
 
 def scene_depsgraph(scene, view_layer=None):

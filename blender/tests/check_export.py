@@ -28,9 +28,13 @@ matches, 1 with a list of mismatches otherwise.
 
 import json
 import math
+import os
 import re
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir))
+from flycue.game import to_float32 as _float32  # noqa: E402
 
 # float32 keeps about 7 significant digits; a unit vector rotated by a
 # rounded quaternion is good to a few 1e-7. These leave headroom without
@@ -41,13 +45,6 @@ FOV_TOLERANCE_DEGREES = 1e-4
 TIME_TOLERANCE = 1e-6
 
 _NUMBER = re.compile(r"-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+-]?[0-9]+)?")
-
-
-def _float32(value):
-    try:
-        return struct.unpack("<f", struct.pack("<f", value))[0]
-    except OverflowError:  # past the largest float32: what strtof gives
-        return math.copysign(math.inf, value)
 
 
 def number_problems(text):

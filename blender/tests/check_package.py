@@ -101,6 +101,8 @@ def zip_problems(path):
         if stray:
             problems.append("the zip holds compiled files: %s"
                             % ", ".join(stray))
+        if folder + "/LICENSE" not in names:
+            problems.append("the zip lacks the licence, %s/LICENSE" % folder)
         try:
             init = archive.read(folder + "/__init__.py").decode("utf-8")
             manifest = tomllib.loads(archive.read(

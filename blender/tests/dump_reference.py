@@ -108,46 +108,45 @@ def marker_camera(scene):
 
 def dump(scene, camera, moments):
     keys = []
-    with flycue.sampling.preserved_frame(scene):
-        for moment in moments:
-            scene.frame_set(moment.frame, subframe=moment.subframe)
-            shown = camera
-            if shown is None:
-                shown = scene.camera
-                by_markers = marker_camera(scene)
-                if by_markers is not None and by_markers != shown:
-                    raise RuntimeError(
-                        "at frame %g the scene's camera is %s but its markers "
-                        "choose %s" % (scene.frame_current_final, shown.name,
-                                       by_markers.name))
-            depsgraph = bpy.context.evaluated_depsgraph_get()
-            evaluated = shown.evaluated_get(depsgraph)
-            matrix = evaluated.matrix_world
-            # Transform points, not the matrix's columns: directions are the
-            # difference between the image of a unit step and the origin.
-            location = matrix @ Vector((0.0, 0.0, 0.0))
-            view = (matrix @ Vector((0.0, 0.0, -1.0)) - location).normalized()
-            up = (matrix @ Vector((0.0, 1.0, 0.0)) - location).normalized()
-            fov, vertical = frame_angles_degrees(evaluated.data, scene)
-            check = angle_fov_degrees(evaluated.data, scene)
-            if abs(fov - check) > 1e-3:
+    for moment in moments:
+        scene.frame_set(moment.frame, subframe=moment.subframe)
+        shown = camera
+        if shown is None:
+            shown = scene.camera
+            by_markers = marker_camera(scene)
+            if by_markers is not None and by_markers != shown:
                 raise RuntimeError(
-                    "camera frame gives %.6f degrees but angle_x/angle_y "
-                    "give %.6f at frame %g" % (fov, check,
-                                               scene.frame_current_final))
-            keys.append({
-                "time": moment.time,
-                "frame": moment.frame,
-                "subframe": moment.subframe,
-                # Where Blender says it is, to check the sampling itself.
-                "frame_current_final": scene.frame_current_final,
-                "camera": shown.name,
-                "location": list(location),
-                "view": list(view),
-                "up": list(up),
-                "fov_degrees": fov,
-                "vertical_fov_degrees": vertical,
-            })
+                    "at frame %g the scene's camera is %s but its markers "
+                    "choose %s" % (scene.frame_current_final, shown.name,
+                                   by_markers.name))
+        depsgraph = bpy.context.evaluated_depsgraph_get()
+        evaluated = shown.evaluated_get(depsgraph)
+        matrix = evaluated.matrix_world
+        # Transform points, not the matrix's columns: directions are the
+        # difference between the image of a unit step and the origin.
+        location = matrix @ Vector((0.0, 0.0, 0.0))
+        view = (matrix @ Vector((0.0, 0.0, -1.0)) - location).normalized()
+        up = (matrix @ Vector((0.0, 1.0, 0.0)) - location).normalized()
+        fov, vertical = frame_angles_degrees(evaluated.data, scene)
+        check = angle_fov_degrees(evaluated.data, scene)
+        if abs(fov - check) > 1e-3:
+            raise RuntimeError(
+                "camera frame gives %.6f degrees but angle_x/angle_y "
+                "give %.6f at frame %g" % (fov, check,
+                                           scene.frame_current_final))
+        keys.append({
+            "time": moment.time,
+            "frame": moment.frame,
+            "subframe": moment.subframe,
+            # Where Blender says it is, to check the sampling itself.
+            "frame_current_final": scene.frame_current_final,
+            "camera": shown.name,
+            "location": list(location),
+            "view": list(view),
+            "up": list(up),
+            "fov_degrees": fov,
+            "vertical_fov_degrees": vertical,
+        })
     return keys
 
 

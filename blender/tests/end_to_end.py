@@ -34,6 +34,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPORTER = os.path.join(os.path.dirname(HERE), "flycue_export.py")
+sys.path.insert(0, os.path.dirname(HERE))
+from flycue.game import to_float32 as f32  # noqa: E402
 
 SCALE = 100.0
 LOCATION_ULPS = 4  # one rounding of the scaled value, with room to spare
@@ -79,10 +81,6 @@ CUTS = {"markers": [(1, "CamA"), (121, "CamB")]}
 # 32-bit float arithmetic. A double sum, difference or product of two floats
 # rounded once to float equals the float operation (double carries more than
 # twice float's digits), so each step is done in double and rounded here.
-
-
-def f32(value):
-    return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
 def f32_text(value):
@@ -413,7 +411,7 @@ def blender(executable, args, what):
 def play(host, data_dir, file_name, duration, render_fps, replay_hz, trace):
     lines = [
         "flycue_load " + file_name,
-        "flycue_scale 100",
+        "flycue_scale %g" % SCALE,
         "flycue_rotation 0 0 0",
         "flycue_start_time 0",
         "flycue_activate",

@@ -33,21 +33,20 @@ import json
 import math
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import end_to_end  # noqa: E402
+from flycue.game import GAME_FPS  # noqa: E402
 
 SCENE_RATES = (("24", "pan-24.blend"), ("29.97", "pan-29.97.blend"),
                ("30", "pan-30.blend"), ("60", "pan-60.blend"),
                ("120", "pan-120.blend"))
 RENDER_RATES = (60, 144)
 EXPORTS = (("default", []), ("old", ["--start-of-frame", "--game-fps", "1"]))
-SCALE = 100.0
-GAME_FPS = 60.0
+SCALE = end_to_end.SCALE
 
 
 def shown_by_trace(rows, keys):

@@ -6,7 +6,7 @@ Builds the test scenes, exports each with several option sets from the
 command line and compares the files with Blender's reference
 (check_export.py), runs the command line's failure cases and checks their
 exit status and message, runs the in-Blender checks (check_in_blender.py)
-and installs the add-on the way Edit > Preferences > Add-ons > Install does,
+and the importer's (check_import.py), and installs the add-on the way Edit > Preferences > Add-ons > Install does,
 into a throw-away user scripts folder. Exit status 0 when all pass.
 """
 
@@ -330,6 +330,18 @@ def run_in_blender(executable, scenes, work):
               "number format)")
 
 
+def run_import_checks(executable, work):
+    result = blender(executable, [
+        "--factory-startup", "--python",
+        os.path.join(HERE, "check_import.py"), "--",
+        "--work", os.path.join(work, "import")])
+    if result.returncode != 0:
+        fail("import checks: %s" % describe(result))
+    else:
+        print("ok: import checks (the animation corpus, devices and pipes, "
+              "markers that bind cameras)")
+
+
 INSTALL_SCRIPT = """
 import bpy, sys
 bpy.ops.preferences.addon_install(filepath=%r)
@@ -418,6 +430,7 @@ def main(argv):
         check_warnings(batch, warnings)
         run_processes(args.blender, scenes, work, exports[0])
         run_in_blender(args.blender, scenes, work)
+        run_import_checks(args.blender, work)
         run_install(args.blender, work)
     finally:
         if not args.keep:

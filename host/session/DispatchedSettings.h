@@ -10,10 +10,10 @@
 #include "PlacementRules.h"
 
 // The placement the plug-in is in, followed from the command lines the host
-// dispatches to it and read with the plug-in's own rules: what the path
-// preview's legend shows, the start time that turns the plug-in's clock
-// into animation time, and what a picture needs to say why the camera was
-// never set (whether the plug-in is active, what it loaded).
+// dispatches to it and read with the plug-in's own rules: what the pictures'
+// legends show, the start time that turns the plug-in's clock into
+// animation time, and what a picture needs to say why the camera was never
+// set (whether the plug-in is active, what it loaded).
 class DispatchedSettings {
 public:
     explicit DispatchedSettings(std::filesystem::path dataFolder);

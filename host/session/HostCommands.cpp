@@ -24,10 +24,15 @@ const HostCommands::Command HostCommands::commands[] = {
     {"replay_resume", "", "resume the replay", &HostCommands::replayResume},
     {"replay_seek", "REPLAY_TIME", "jump to a replay time", &HostCommands::replaySeek},
     {"render", "[FRAMES]", "render frames without advancing playback", &HostCommands::render},
+    {"handle_null", "replay|camera FRAMES",
+     "hand out a null replay or camera for the next FRAMES frames", &HostCommands::handleNull},
+    {"plugin", "unload [NAME]", "unload the plug-in as the game does: onUnload, then the module",
+     &HostCommands::plugin},
 };
 
-HostCommands::HostCommands(hostsim::Game& game, double renderFps, std::ostream& err)
-    : game_(game), renderFps_(renderFps), err_(err) {}
+HostCommands::HostCommands(hostsim::Game& game, PluginModule& module, double renderFps,
+                           std::ostream& err)
+    : game_(game), module_(module), renderFps_(renderFps), err_(err) {}
 
 bool HostCommands::run(const std::vector<std::string>& words) {
     for (const Command& command : commands) {
@@ -221,4 +226,34 @@ void HostCommands::render(const std::vector<std::string>& words) {
     if (playing) {
         game_.resumeReplay();
     }
+}
+
+void HostCommands::handleNull(const std::vector<std::string>& words) {
+    double frames = 0.0;
+    if (words.size() != 3 || (words[1] != "replay" && words[1] != "camera")) {
+        return usage();
+    }
+    if (!number(words, 2, frames)) {
+        return;
+    }
+    if (frames < 0.0 || frames != std::trunc(frames) ||
+        frames > static_cast<double>(requestLimits::maxFrames)) {
+        err_ << fmt::format(
+            "handle_null: the frame count must be a whole number up to {}, not {}\n",
+            requestLimits::maxFrames, words[2]);
+        return;
+    }
+    game_.handOutNull(words[1] == "replay" ? hostsim::Handle::Replay : hostsim::Handle::Camera,
+                      static_cast<std::uint64_t>(frames));
+}
+
+void HostCommands::plugin(const std::vector<std::string>& words) {
+    if (words.size() < 2 || words.size() > 3 || words[1] != "unload") {
+        return usage();
+    }
+    if (!module_.loaded() || (words.size() == 3 && words[2] != module_.name())) {
+        err_ << "plugin: no plug-in " << (words.size() == 3 ? words[2] + " " : "") << "is loaded\n";
+        return;
+    }
+    module_.unload();
 }

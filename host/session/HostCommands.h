@@ -5,14 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "PluginModule.h"
 #include "hostsim/Game.h"
 
-// The host's own console commands: the simulated replay, the camera and help.
+// The host's own console commands: the simulated replay, the camera, the
+// plug-in's unloading and help.
 // They answer on standard error, so that standard output carries only the
 // plug-in's lines.
 class HostCommands {
 public:
-    HostCommands(hostsim::Game& game, double renderFps, std::ostream& err);
+    HostCommands(hostsim::Game& game, PluginModule& module, double renderFps, std::ostream& err);
 
     // Runs the line when its first word names a host command; false when it
     // does not.
@@ -39,11 +41,14 @@ private:
     void replayResume(const std::vector<std::string>& words);
     void replaySeek(const std::vector<std::string>& words);
     void render(const std::vector<std::string>& words);
+    void handleNull(const std::vector<std::string>& words);
+    void plugin(const std::vector<std::string>& words);
 
     bool number(const std::vector<std::string>& words, std::size_t index, double& value);
     void usage();
 
     hostsim::Game& game_;
+    PluginModule& module_;
     double renderFps_;
     std::ostream& err_;
     const Command* current_ = nullptr;

@@ -17,7 +17,7 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ost
       out_(out),
       err_(err),
       game_({options.renderFps, options.replayHz}),
-      hostCommands_(game_, options.renderFps, err),
+      hostCommands_(game_, module_, options.renderFps, err),
       settings_(options.dataDir) {
     // Standard output carries the plug-in's lines and nothing else.
     game_.setConsoleSink([this](const std::string& line) { out_ << line << '\n'; });

@@ -31,6 +31,7 @@ bool PluginModule::load(const std::filesystem::path& path, hostsim::Game& game) 
     }
     plugin_ = *handle;
     game_ = &game;
+    name_ = path.stem().string();
     plugin_->cvarManager = game.cvarManager();
     plugin_->gameWrapper = game.gameWrapper();
     plugin_->onLoad();
@@ -42,6 +43,10 @@ void PluginModule::unload() {
         return;
     }
     plugin_->onUnload();
+    // The game goes on calling what is registered, into a module that is gone.
+    if (game_->drawableCount() != 0) {
+        game_->fault("the plug-in left its drawable registered after onUnload");
+    }
     plugin_.reset();
     record_->delFunc();
     // The commands and the drawable are code of the module: gone before it is.

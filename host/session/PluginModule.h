@@ -22,7 +22,11 @@ public:
 
     // Returns false with a message in error() when the module is not usable.
     bool load(const std::filesystem::path& path, hostsim::Game& game);
+    // As the game unloads a plug-in: onUnload, then the plug-in object and the module.
     void unload();
+    bool loaded() const { return record_ != nullptr; }
+    // The name the game's console gives it: the module's file name without its extension.
+    const std::string& name() const { return name_; }
 
     const std::string& error() const { return error_; }
 
@@ -31,5 +35,6 @@ private:
     const BakkesMod::Plugin::PluginInfo* record_ = nullptr;
     hostsim::PluginHandle plugin_;
     hostsim::Game* game_ = nullptr;
+    std::string name_;
     std::string error_;
 };

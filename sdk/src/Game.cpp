@@ -1,11 +1,30 @@
 #include "hostsim/Game.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "bakkesmod/wrappers/GameWrapper.h"
 #include "bakkesmod/wrappers/cvarmanagerwrapper.h"
 
 namespace hostsim {
+
+namespace {
+
+void crash(const std::string& fault) {
+    std::fprintf(stderr, "flycue stand-in: %s: the game would crash here\n", fault.c_str());
+    std::abort();
+}
+
+FaultHandler faultHandler = &crash;
+
+}  // namespace
+
+FaultHandler setFaultHandler(FaultHandler handler) {
+    FaultHandler previous = faultHandler;
+    faultHandler = handler != nullptr ? handler : &crash;
+    return previous;
+}
 
 Game::Game(ClockRates rates)
     : rates_(rates),
@@ -51,6 +70,10 @@ void Game::dropPluginCallbacks() {
     drawables_.shrink_to_fit();
 }
 
+void Game::removeDrawables() {
+    drawables_.clear();
+}
+
 void Game::setFrameObserver(std::function<void(const FrameRecord&)> observer) {
     frameObserver_ = std::move(observer);
 }
@@ -75,6 +98,11 @@ void Game::renderFrame() {
         frameObserver_(record);
     }
     ++framesRendered_;
+    for (std::uint64_t& frames : nullFrames_) {
+        if (frames > 0) {
+            --frames;
+        }
+    }
 }
 
 void Game::renderFrames(std::uint64_t count) {
@@ -125,6 +153,24 @@ void Game::overrideClocks(float secondsElapsed, float replayTime) {
     clockOverride_ = true;
     overrideSeconds_ = secondsElapsed;
     overrideReplayTime_ = replayTime;
+}
+
+void Game::handOutNull(Handle handle, std::uint64_t frames) {
+    nullFrames_[static_cast<std::size_t>(handle)] = frames;
+}
+
+std::uintptr_t Game::objectAddress(Handle handle) const {
+    if (nullFrames_[static_cast<std::size_t>(handle)] > 0) {
+        return 0;
+    }
+    // Any address that is not 0 will do: the stand-in's objects live in the game.
+    return handle == Handle::Camera ? reinterpret_cast<std::uintptr_t>(&camera_)
+                                    : reinterpret_cast<std::uintptr_t>(this);
+}
+
+void Game::fault(std::string what) {
+    faults_.push_back(what);
+    faultHandler(what);
 }
 
 void Game::recordCalls(bool on, std::size_t capacity) {

@@ -42,6 +42,10 @@ const char* hostCallName(HostCall call) {
             return "ReplayReleased";
         case HostCall::CanvasReleased:
             return "CanvasReleased";
+        case HostCall::IsNull:
+            return "IsNull";
+        case HostCall::UnregisterDrawables:
+            return "UnregisterDrawables";
     }
     return "?";
 }

@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <string>
 
+#include "bakkesmod/wrappers/Engine/ActorWrapper.h"
 #include "bakkesmod/wrappers/GameEvent/ServerWrapper.h"
 #include "bakkesmod/wrappers/GameObject/CameraWrapper.h"
 #include "bakkesmod/wrappers/GameWrapper.h"
@@ -8,6 +10,7 @@
 #include "bakkesmod/wrappers/cvarmanagerwrapper.h"
 #include "hostsim/Game.h"
 
+using hostsim::Handle;
 using hostsim::HostCall;
 
 void CVarManagerWrapper::registerNotifier(std::string cvar,
@@ -40,7 +43,28 @@ CanvasWrapper::~CanvasWrapper() {
     }
 }
 
-ServerWrapper::ServerWrapper(const ServerWrapper& other) : game_(other.game_) {}
+bool ActorWrapper::IsNull() {
+    return static_cast<const ActorWrapper&>(*this).IsNull();
+}
+
+bool ActorWrapper::IsNull() const {
+    if (game_ != nullptr) {
+        game_->record(HostCall::IsNull);
+    }
+    return memory_address == 0;
+}
+
+bool ActorWrapper::reach(HostCall call, const char* wrapper) {
+    game_->record(call);
+    if (memory_address == 0) {
+        game_->fault(std::string(hostsim::hostCallName(call)) + " called through a null " +
+                     wrapper);
+        return false;
+    }
+    return true;
+}
+
+ServerWrapper::ServerWrapper(const ServerWrapper& other) : ActorWrapper(other) {}
 
 ServerWrapper::~ServerWrapper() {
     if (game_ != nullptr) {
@@ -49,7 +73,9 @@ ServerWrapper::~ServerWrapper() {
 }
 
 float ServerWrapper::GetSecondsElapsed() {
-    game_->record(HostCall::GetSecondsElapsed);
+    if (!reach(HostCall::GetSecondsElapsed, "ServerWrapper")) {
+        return 0.0f;
+    }
     return game_->secondsElapsed();
 }
 
@@ -59,11 +85,13 @@ ReplayServerWrapper::ReplayServerWrapper(const ReplayServerWrapper& other) : Ser
 ReplayServerWrapper::~ReplayServerWrapper() = default;
 
 float ReplayServerWrapper::GetReplayTimeElapsed() {
-    game_->record(HostCall::GetReplayTimeElapsed);
+    if (!reach(HostCall::GetReplayTimeElapsed, "ReplayServerWrapper")) {
+        return 0.0f;
+    }
     return game_->replayTime();
 }
 
-CameraWrapper::CameraWrapper(const CameraWrapper& other) : game_(other.game_) {}
+CameraWrapper::CameraWrapper(const CameraWrapper& other) : ActorWrapper(other) {}
 
 CameraWrapper::~CameraWrapper() {
     if (game_ != nullptr) {
@@ -72,34 +100,46 @@ CameraWrapper::~CameraWrapper() {
 }
 
 Vector CameraWrapper::GetLocation() {
-    game_->record(HostCall::GetLocation);
+    if (!reach(HostCall::GetLocation, "CameraWrapper")) {
+        return {};
+    }
     return game_->camera().location;
 }
 
 Rotator CameraWrapper::GetRotation() {
-    game_->record(HostCall::GetRotation);
+    if (!reach(HostCall::GetRotation, "CameraWrapper")) {
+        return {};
+    }
     return game_->camera().rotation;
 }
 
 float CameraWrapper::GetFOV() {
-    game_->record(HostCall::GetFOV);
+    if (!reach(HostCall::GetFOV, "CameraWrapper")) {
+        return 0.0f;
+    }
     return game_->camera().fov;
 }
 
 void CameraWrapper::SetLocation(Vector location) {
-    game_->record(HostCall::SetLocation);
+    if (!reach(HostCall::SetLocation, "CameraWrapper")) {
+        return;
+    }
     game_->camera().location = location;
     game_->noteCameraSet();
 }
 
 void CameraWrapper::SetRotation(Rotator rotation) {
-    game_->record(HostCall::SetRotation);
+    if (!reach(HostCall::SetRotation, "CameraWrapper")) {
+        return;
+    }
     game_->camera().rotation = rotation;
     game_->noteCameraSet();
 }
 
 void CameraWrapper::SetFOV(float fov) {
-    game_->record(HostCall::SetFOV);
+    if (!reach(HostCall::SetFOV, "CameraWrapper")) {
+        return;
+    }
     game_->camera().fov = fov;
     game_->noteCameraSet();
 }
@@ -109,6 +149,11 @@ void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> callback) 
     game_->addDrawable(std::move(callback));
 }
 
+void GameWrapper::UnregisterDrawables() {
+    game_->record(HostCall::UnregisterDrawables);
+    game_->removeDrawables();
+}
+
 bool GameWrapper::IsInReplay() {
     game_->record(HostCall::IsInReplay);
     return game_->inReplay();
@@ -116,12 +161,12 @@ bool GameWrapper::IsInReplay() {
 
 ReplayServerWrapper GameWrapper::GetGameEventAsReplay() {
     game_->record(HostCall::GetGameEventAsReplay);
-    return ReplayServerWrapper(*game_);
+    return ReplayServerWrapper(*game_, game_->objectAddress(Handle::Replay));
 }
 
 CameraWrapper GameWrapper::GetCamera() {
     game_->record(HostCall::GetCamera);
-    return CameraWrapper(*game_);
+    return CameraWrapper(*game_, game_->objectAddress(Handle::Camera));
 }
 
 std::filesystem::path GameWrapper::GetDataFolder() {

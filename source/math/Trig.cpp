@@ -73,7 +73,7 @@ float quietNaN() {
     return std::numeric_limits<float>::quiet_NaN();
 }
 
-// The tables come from MPFR, through TrigTableGenerator.cpp.
+// The tables come from MPFR, through tools/TrigTableGenerator.cpp.
 constexpr const Dd& kPiOver64 = trigtables::piOver64;
 constexpr const Dd& kPiOver2 = trigtables::piOver2;
 constexpr const Dd& kPi = trigtables::pi;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The tables of the correctly rounded trig functions, written by
-// TrigTableGenerator.cpp from MPFR; the TrigTables test holds them to it.
+// tools/TrigTableGenerator.cpp from MPFR; the TrigTables test holds them to it.
 namespace posemath::trigtables {
 
 // hi + lo, with |lo| at most about one ulp of hi.

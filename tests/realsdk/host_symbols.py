@@ -1,6 +1,7 @@
 """The host functions a module calls and those the platform's import library offers, as
 comparable texts: `Class::name(parameter types)` with trailing qualifiers, whichever compiler's
-names they were read from. The return type is left out: GCC's names do not carry it."""
+names they were read from. GCC's names carry no return type: the library's come beside its
+names here, the module's from the declarations (return_types.py)."""
 
 import re
 import subprocess
@@ -21,15 +22,23 @@ def normalise(signature):
     return text.replace("(void)", "()")
 
 
-def msvc_member(demangled):
+def msvc_signature(demangled):
     """`public: float __cdecl ReplayServerWrapper::GetReplayTimeElapsed(void)` ->
-    `ReplayServerWrapper::GetReplayTimeElapsed()`; None for anything but a member function."""
+    (`ReplayServerWrapper::GetReplayTimeElapsed()`, `float`), the return type empty for a
+    constructor or destructor; None for anything but a member function."""
     text = re.sub(r"^(public|protected|private): ", "", demangled)
     text = re.sub(r"^(static|virtual) ", "", text)
+    # The function's own calling convention comes first: later ones are its parameters'.
     marker = text.find("__cdecl ")
     if marker < 0:
         return None
-    return normalise(text[marker + len("__cdecl "):])
+    return normalise(text[marker + len("__cdecl "):]), normalise(text[:marker])
+
+
+def msvc_member(demangled):
+    """The member function alone, as msvc_signature reads it; None as there."""
+    signature = msvc_signature(demangled)
+    return signature[0] if signature else None
 
 
 def run(command, data=None):
@@ -40,26 +49,31 @@ def run(command, data=None):
 
 
 def import_library_members(llvm_nm, llvm_undname, library):
-    """Every wrapper-class member function the import library defines."""
+    """Every wrapper-class member function the import library defines, with its return type."""
     names = set()
     for line in run([llvm_nm, library]).splitlines():
         fields = line.split()
         if len(fields) >= 2 and fields[-1].startswith("?") and fields[-2] == "T":
             names.add(fields[-1])
-    members = set()
+    members = {}
     # llvm-undname prints each name, then its demangling, then a blank line.
     lines = run([llvm_undname], "\n".join(sorted(names)) + "\n").splitlines()
     for line in lines:
         if line.startswith("?") or not line.strip():
             continue
-        member = msvc_member(line)
-        if member and WRAPPER_MEMBER.match(member):
-            members.add(member)
+        signature = msvc_signature(line)
+        if signature and WRAPPER_MEMBER.match(signature[0]):
+            members[signature[0]] = signature[1]
     return members
 
 
 def object_calls(nm, cxxfilt, obj):
     """The wrapper-class member functions an object file calls but does not define."""
+    return set(object_call_texts(nm, cxxfilt, obj))
+
+
+def object_call_texts(nm, cxxfilt, obj):
+    """Those functions, each with the text GCC demangles it to (which still compiles)."""
     mangled = []
     for line in run([nm, "-u", obj]).splitlines():
         name = line.split()[-1]
@@ -68,11 +82,18 @@ def object_calls(nm, cxxfilt, obj):
         if name.startswith("_Z"):
             mangled.append(name)
     if not mangled:
-        return set()
+        return {}
     demangled = run([cxxfilt], "\n".join(mangled) + "\n").splitlines()
-    calls = set()
+    calls = {}
     for text in demangled:
         member = normalise(text)
         if WRAPPER_MEMBER.match(member):
-            calls.add(member)
+            calls[member] = text
     return calls
+
+
+def defined_names(nm, cxxfilt, obj):
+    """The demangled names of what an object file defines."""
+    names = [line.split()[-1] for line in run([nm, "--defined-only", obj]).splitlines()
+             if line.strip()]
+    return run([cxxfilt], "\n".join(names) + "\n").splitlines() if names else []

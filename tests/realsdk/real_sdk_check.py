@@ -7,7 +7,9 @@
                                      and calls the same host functions, with the same parameter
                                      types, as it does against the stand-in's headers
   real_sdk_check.py link CONFIG      every host function those objects call is in the SDK's
-                                     import library lib/pluginsdk.lib
+                                     import library lib/pluginsdk.lib, returning there the type
+                                     its declaration returns (in the SDK's headers and in the
+                                     stand-in's)
 
 CONFIG is the JSON file the build writes. Exit status 0 on success, 77 when BAKKESMOD_SDK_DIR
 is not set (the test is skipped), 1 on a failure.
@@ -21,6 +23,7 @@ import subprocess
 import sys
 
 import host_symbols
+import return_types
 import sdk_view
 
 SKIPPED = 77
@@ -40,8 +43,14 @@ TOOLS = {
 }
 
 
-def sdk_folder(config):
-    """The SDK's folder, or None when the checks are to be skipped."""
+# MSVC's own spellings that the SDK's headers use and GCC lacks, given to GCC for them: given
+# here and nowhere in the module.
+MSVC_SPELLINGS = ["-D__pragma(x)=", "-D_NODISCARD=[[nodiscard]]", "-fpermissive"]
+
+
+def sdk_folder(config, tools=TOOLS):
+    """The SDK's folder, or None when the checks are to be skipped; tools are those the check
+    needs."""
     folder = config["sdk_dir"] or os.environ.get("BAKKESMOD_SDK_DIR", "")
     if not folder:
         if os.environ.get("FLYCUE_REAL_SDK_REQUIRED"):
@@ -54,7 +63,7 @@ def sdk_folder(config):
     for part in ("include", "lib/pluginsdk.lib"):
         if not os.path.exists(os.path.join(folder, part)):
             raise RuntimeError(f"BAKKESMOD_SDK_DIR={folder} holds no {part}")
-    for key, name in TOOLS.items():
+    for key, name in tools.items():
         if not config[key]:
             raise RuntimeError(f"{name} was not found when the build was configured "
                                "(scripts/install-deps windows)")
@@ -68,7 +77,10 @@ def object_path(config, against, unit):
 
 def compile_unit(config, against, include_dirs, unit):
     """Returns the compiler's messages, empty when the unit compiled cleanly."""
-    output = object_path(config, against, unit)
+    return compile_file(config, against, include_dirs, unit, object_path(config, against, unit))
+
+
+def compile_file(config, against, include_dirs, unit, output):
     os.makedirs(os.path.dirname(output), exist_ok=True)
     command = [config["compiler"], *config["options"], "-c", "-o", output]
     command += [f"-D{definition}" for definition in config["definitions"]]
@@ -82,6 +94,16 @@ def compile_unit(config, against, include_dirs, unit):
     return ""
 
 
+def include_flags(config):
+    """The compiler's include options against each of the two SDKs."""
+    view = os.path.join(config["work_dir"], "sdk-include")
+    # The SDK's headers are system headers, so their own warnings stay quiet; their paths
+    # are kept as the view spells them, so quoted includes start from the view's folders.
+    # MSVC spellings GCC lacks, given here and nowhere in the module.
+    real = ["-isystem", view, "-fno-canonical-system-headers", *MSVC_SPELLINGS]
+    return {"sdk": real, "stand-in": [f"-I{config['stand_in_include_dir']}"]}
+
+
 def compile_all(config, sdk):
     for against in ("sdk", "stand-in"):
         shutil.rmtree(os.path.join(config["work_dir"], against), ignore_errors=True)
@@ -89,12 +111,8 @@ def compile_all(config, sdk):
     unresolved = sdk_view.make_view(os.path.join(sdk, "include"), view)
     if unresolved:
         raise RuntimeError("the SDK's headers name files it does not hold:\n" + "\n".join(unresolved))
-    # The SDK's headers are system headers, so their own warnings stay quiet; their paths
-    # are kept as the view spells them, so quoted includes start from the view's folders.
-    # MSVC spellings GCC lacks, given here and nowhere in the module.
-    real = ["-isystem", view, "-fno-canonical-system-headers", "-D__pragma(x)=",
-            "-D_NODISCARD=[[nodiscard]]", "-fpermissive"]
-    stand_in = [f"-I{config['stand_in_include_dir']}"]
+    flags = include_flags(config)
+    real, stand_in = flags["sdk"], flags["stand-in"]
     jobs = []
     with concurrent.futures.ThreadPoolExecutor(config["jobs"]) as pool:
         for unit in config["units"]:
@@ -123,33 +141,85 @@ def compile_all(config, sdk):
     return agree
 
 
+def module_headers(config):
+    """The SDK headers the module's units and headers include."""
+    paths = list(config["units"])
+    for folder in config["module_include_dirs"]:
+        for root, _, files in os.walk(folder):
+            paths += [os.path.join(root, name) for name in files if name.endswith(".h")]
+    texts = []
+    for path in paths:
+        with open(path, encoding="utf-8") as text:
+            texts.append(text.read())
+    return return_types.included_headers(texts)
+
+
+def declared_returns(config, against, calls):
+    """What each call (normalised name -> GCC's text) returns, as the declaration it was
+    compiled against (the SDK's or the stand-in's) says."""
+    source, probed = return_types.probe_source(module_headers(config), calls.values())
+    probe = os.path.join(config["work_dir"], "return-probe", against, "probe.cpp")
+    os.makedirs(os.path.dirname(probe), exist_ok=True)
+    with open(probe, "w", encoding="utf-8") as out:
+        out.write(source)
+    messages = compile_file(config, against, include_flags(config)[against], probe,
+                            probe + ".o")
+    if messages:
+        raise RuntimeError("the return types could not be read:\n" + messages)
+    names = host_symbols.defined_names(config["nm"], config["cxxfilt"], probe + ".o")
+    returns = return_types.read_probes(names, probed)
+    if len(returns) != len(probed):
+        raise RuntimeError(f"{probe}: {len(probed)} probes, {len(returns)} read back")
+    by_text = {text: call for call, text in calls.items()}
+    return {by_text[text]: returned for text, returned in returns.items()}
+
+
 def link_all(config, sdk):
     library = os.path.join(sdk, "lib", "pluginsdk.lib")
     offered = host_symbols.import_library_members(config["llvm_nm"], config["llvm_undname"],
                                                   library)
     if not offered:
         raise RuntimeError(f"{library}: no member functions of wrapper classes read")
+    if not os.path.isdir(os.path.join(config["work_dir"], "sdk-include")):
+        raise RuntimeError("the SDK's header view is missing: run RealSdkCompile first")
     called = {}
+    texts = {"sdk": {}, "stand-in": {}}
     tools = (config["nm"], config["cxxfilt"])
-    for against in ("sdk", "stand-in"):
+    for against in texts:
         for unit in config["units"]:
             path = object_path(config, against, unit)
             if not os.path.exists(path):
                 raise RuntimeError(f"{path} is missing: run RealSdkCompile first, and see "
                                    "that every unit compiles")
-            for call in host_symbols.object_calls(*tools, path):
+            for call, text in host_symbols.object_call_texts(*tools, path).items():
                 called.setdefault(call, set()).add(f"{os.path.basename(unit)} ({against})")
+                texts[against][call] = text
     missing = sorted(call for call in called if call not in offered)
     for call in missing:
         report(f"{call}, called by {', '.join(sorted(called[call]))}, is not in {library}")
     if not called:
         report("no host function called: the objects hold no calls into the wrapper classes")
         return False
-    if not missing:
-        report(f"all {len(called)} host functions the module calls are in {library}:")
+    # MSVC's names carry the return type, so a declaration that returns another type
+    # names another function there.
+    wrong = 0
+    with concurrent.futures.ThreadPoolExecutor(config["jobs"]) as pool:
+        declared = {against: pool.submit(declared_returns, config, against, calls)
+                    for against, calls in texts.items()}
+    for against, returns in declared.items():
+        headers = "the SDK's headers" if against == "sdk" else "the stand-in's headers"
+        for call, returned in sorted(returns.result().items()):
+            if call in offered and returned != offered[call]:
+                report(f"{call} returns {returned} as {headers} declare it, {offered[call]} "
+                       f"in {library}")
+                wrong += 1
+    if not missing and not wrong:
+        report(f"all {len(called)} host functions the module calls are in {library}, "
+               "with the return types their declarations give:")
         for call in sorted(called):
-            report(f"  {call}")
-    return not missing
+            # A constructor or destructor has no return type.
+            report(f"  {offered[call]} {call}" if offered[call] else f"  {call}")
+    return not missing and not wrong
 
 
 def main(argv):

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import host_symbols  # noqa: E402
 import real_sdk_check  # noqa: E402
+import return_types  # noqa: E402
 import sdk_view  # noqa: E402
 
 
@@ -76,7 +77,7 @@ class NameComparisonTest(unittest.TestCase):
     CASES = [
         ("CameraWrapper::SetFOV(float)",
          "public: void __cdecl CameraWrapper::SetFOV(float)", True,
-         "return type and calling convention are not part of the comparison"),
+         "the return type and the calling convention are not part of the name"),
         ("CameraWrapper::SetFOV(double)",
          "public: void __cdecl CameraWrapper::SetFOV(float)", False,
          "a parameter type that differs is caught"),
@@ -115,6 +116,26 @@ class NameComparisonTest(unittest.TestCase):
                 theirs = host_symbols.msvc_member(msvc)
                 self.assertEqual(ours == theirs, same, f"{ours!r} vs {theirs!r}")
 
+    # (MSVC's demangling, the return type read from it, what the row guards)
+    RETURNS = [
+        ("public: float __cdecl CameraWrapper::GetFOV(void)", "float", "a plain type"),
+        ("public: class std::filesystem::path __cdecl GameWrapper::GetDataFolder(void)",
+         "std::filesystem::path", "a class type, its class-key dropped"),
+        ("public: bool __cdecl ActorWrapper::IsNull(void) const", "bool",
+         "a const member function"),
+        ("public: void __cdecl GameWrapper::RegisterDrawable(class std::function<void __cdecl"
+         "(class CanvasWrapper)>)", "void",
+         "the function's own calling convention, not its parameter's"),
+        ("public: __cdecl CameraWrapper::~CameraWrapper(void)", "", "a destructor returns nothing"),
+        ("public: static unsigned __int64 __cdecl ObjectWrapper::Count(void)",
+         "unsignedlonglong", "static, and MSVC's 64-bit integer name, spaces dropped"),
+    ]
+
+    def test_msvc_return_types(self):
+        for msvc, returned, note in self.RETURNS:
+            with self.subTest(note):
+                self.assertEqual(host_symbols.msvc_signature(msvc)[1], returned)
+
     def test_only_member_functions_of_wrapper_classes_count(self):
         self.assertIsNone(host_symbols.msvc_member("const Foo::`vftable'"))
         self.assertTrue(host_symbols.WRAPPER_MEMBER.match("ServerWrapper::GetSecondsElapsed()"))
@@ -122,6 +143,78 @@ class NameComparisonTest(unittest.TestCase):
             "BakkesMod::Plugin::BakkesModPlugin::onLoad()"))
         self.assertFalse(host_symbols.WRAPPER_MEMBER.match(
             "std::function<void(CanvasWrapper)>::operator()(CanvasWrapper)const"))
+
+
+class ReturnTypesTest(unittest.TestCase):
+    # (GCC's demangling, what parse_member reads from it, what the row guards)
+    MEMBERS = [
+        ("CameraWrapper::SetFOV(float)", ("CameraWrapper", "SetFOV", ["float"], False),
+         "one parameter"),
+        ("ActorWrapper::IsNull() const", ("ActorWrapper", "IsNull", [], True), "const, none"),
+        ("GameWrapper::GetDataFolder[abi:cxx11]()", ("GameWrapper", "GetDataFolder", [], False),
+         "GCC's ABI tag is not part of the name"),
+        ("CVarManagerWrapper::registerNotifier(std::map<int, char>, void (*)(int, int), "
+         "unsigned char)", ("CVarManagerWrapper", "registerNotifier",
+                            ["std::map<int, char>", "void (*)(int, int)", "unsigned char"], False),
+         "commas inside template arguments and a function pointer's parameters"),
+        ("FunctionWrapper::operator()(int)", ("FunctionWrapper", "operator()", ["int"], False),
+         "an operator whose name holds brackets"),
+        ("CanvasWrapper::CanvasWrapper(CanvasWrapper const&)", None, "a constructor"),
+        ("CameraWrapper::~CameraWrapper()", None, "a destructor"),
+    ]
+
+    def test_members_are_read_from_gcc_names(self):
+        for gcc, member, note in self.MEMBERS:
+            with self.subTest(note):
+                self.assertEqual(return_types.parse_member(gcc), member)
+
+    def test_the_probe_reads_each_declared_return_type(self):
+        """The probe compiled with the build machine's GCC against a small header."""
+        with tempfile.TemporaryDirectory() as temp:
+            write(temp, "include/bakkesmod/wrappers/kit.h",
+                  "#pragma once\n#include <functional>\n#include <string>\n"
+                  "struct Vector { float X; };\n"
+                  "class CameraWrapper { public: double GetFOV(); bool IsNull(); "
+                  "int IsNull() const; void SetFOV(float fov); const Vector GetLocation(); };\n"
+                  "class GameWrapper { public: std::filesystem::path GetDataFolder(); "
+                  "void RegisterDrawable(std::function<void(int)> callback); "
+                  "CameraWrapper& GetCamera(std::string name, unsigned char flags); };\n")
+            calls = ["CameraWrapper::GetFOV()", "CameraWrapper::IsNull()",
+                     "CameraWrapper::IsNull() const", "CameraWrapper::SetFOV(float)",
+                     "CameraWrapper::GetLocation()", "CameraWrapper::~CameraWrapper()",
+                     "GameWrapper::GetDataFolder[abi:cxx11]()",
+                     "GameWrapper::RegisterDrawable(std::function<void (int)>)",
+                     "GameWrapper::GetCamera(std::__cxx11::basic_string<char, "
+                     "std::char_traits<char>, std::allocator<char> >, unsigned char)"]
+            source, probed = return_types.probe_source(["bakkesmod/wrappers/kit.h"], calls)
+            probe = os.path.join(temp, "probe.cpp")
+            with open(probe, "w", encoding="utf-8") as out:
+                out.write(source)
+            result = subprocess.run(["g++", "-std=c++20", "-c", "-I", os.path.join(temp, "include"),
+                                     "-o", probe + ".o", probe], capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            names = host_symbols.defined_names("nm", "c++filt", probe + ".o")
+            self.assertEqual(return_types.read_probes(names, probed), {
+                "CameraWrapper::GetFOV()": "double",
+                "CameraWrapper::IsNull()": "bool",
+                "CameraWrapper::IsNull() const": "int",
+                "CameraWrapper::SetFOV(float)": "void",
+                "CameraWrapper::GetLocation()": "Vectorconst",
+                "GameWrapper::GetDataFolder[abi:cxx11]()": "std::filesystem::path",
+                "GameWrapper::RegisterDrawable(std::function<void (int)>)": "void",
+                calls[-1]: "CameraWrapper&",
+            })
+            # As MSVC spells the same types.
+            self.assertEqual(host_symbols.normalise("struct Vector const"), "Vectorconst")
+            self.assertEqual(host_symbols.normalise("class CameraWrapper &"), "CameraWrapper&")
+
+    def test_the_sdk_headers_the_module_includes(self):
+        texts = ['#include "bakkesmod/wrappers/GameWrapper.h"\n#include "Logging.h"\n',
+                 '#include <bakkesmod/plugin/bakkesmodplugin.h>\n'
+                 '  #  include "bakkesmod/wrappers/GameWrapper.h"\n'
+                 '// #include "bakkesmod/wrappers/commented.h" is not an include\n']
+        self.assertEqual(return_types.included_headers(texts),
+                         ["bakkesmod/plugin/bakkesmodplugin.h", "bakkesmod/wrappers/GameWrapper.h"])
 
 
 class SkipRuleTest(unittest.TestCase):

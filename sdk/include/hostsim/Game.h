@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,16 @@ struct ClockRates {
     double replayHz = 30.0;
 };
 
+// The handles the game may hand out null.
+enum class Handle : std::uint8_t { Replay, Camera };
+
+// What follows a fault once the game has recorded it: by default (or after
+// setting nullptr) a line on standard error and an abort, as the game would
+// crash there. A test program fails the running test instead. Returns the
+// handler it replaces.
+using FaultHandler = void (*)(const std::string& fault);
+BAKKESMOD_PLUGIN_IMPORT FaultHandler setFaultHandler(FaultHandler handler);
+
 // The simulated game behind the wrapper classes: a command table, drawables,
 // a replay with its clocks, one camera and a data folder. The host program
 // and the tests drive it; plug-ins only reach it through the wrappers.
@@ -76,6 +87,8 @@ public:
     // unloads the plug-in: the callables' code lives in the plug-in module.
     std::size_t drawableCount() const { return drawables_.size(); }
     void dropPluginCallbacks();
+    // What a plug-in's GameWrapper::UnregisterDrawables does.
+    void removeDrawables();
 
     // Rendering: each frame first advances the clocks, then calls the drawables.
     void renderFrame();
@@ -102,6 +115,17 @@ public:
     // The camera.
     CameraState& camera() { return camera_; }
     bool cameraSetThisFrame() const { return cameraSetThisFrame_; }
+
+    // Null handles, as the game hands them out while a replay loads: for the
+    // next `frames` rendered frames, and to commands run before those end.
+    void handOutNull(Handle handle, std::uint64_t frames);
+    // The address a handle handed out now names; 0 for a null one.
+    std::uintptr_t objectAddress(Handle handle) const;
+
+    // Faults: what the module did that the game would crash on (a call
+    // through a null handle, a drawable left behind at unload).
+    void fault(std::string what);
+    const std::vector<std::string>& faults() const { return faults_; }
 
     // The data folder the host reports.
     void setDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
@@ -144,6 +168,8 @@ private:
 
     CameraState camera_;
     bool cameraSetThisFrame_ = false;
+    std::array<std::uint64_t, 2> nullFrames_{};  // by Handle
+    std::vector<std::string> faults_;
     std::filesystem::path dataFolder_;
 
     bool recording_ = false;

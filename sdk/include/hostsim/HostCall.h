@@ -28,6 +28,8 @@ enum class HostCall : std::uint8_t {
     CameraReleased,
     ReplayReleased,
     CanvasReleased,
+    IsNull,
+    UnregisterDrawables,
 };
 
 BAKKESMOD_PLUGIN_IMPORT const char* hostCallName(HostCall call);

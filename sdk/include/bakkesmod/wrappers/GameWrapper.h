@@ -26,11 +26,14 @@ public:
     explicit GameWrapper(hostsim::Game& game) : game_(&game) {}
 
     bool IsInReplay();
-    // Usable while IsInReplay is true.
+    // Usable while IsInReplay is true. Either may be null (IsNull): the
+    // replay while it is still loading, the camera while there is none.
     ReplayServerWrapper GetGameEventAsReplay();
     CameraWrapper GetCamera();
     // The callback runs once per rendered frame.
     void RegisterDrawable(std::function<void(CanvasWrapper)> callback);
+    // Removes every drawable the plug-in registered.
+    void UnregisterDrawables();
 #ifdef __cpp_lib_filesystem
     std::filesystem::path GetDataFolder();
 #endif

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 #include "bakkesmod/plugin/bakkesmodsdk.h"
 #include "bakkesmod/wrappers/GameEvent/ServerWrapper.h"
 
 // The replay being shown.
 class BAKKESMOD_PLUGIN_IMPORT ReplayServerWrapper : public ServerWrapper {
 public:
-    explicit ReplayServerWrapper(hostsim::Game& game) : ServerWrapper(game) {}
+    ReplayServerWrapper(hostsim::Game& game, std::uintptr_t mem) : ServerWrapper(game, mem) {}
     ReplayServerWrapper(const ReplayServerWrapper& other);
     ReplayServerWrapper(ReplayServerWrapper&& other) noexcept = default;
     ~ReplayServerWrapper();

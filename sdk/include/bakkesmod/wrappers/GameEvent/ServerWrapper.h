@@ -1,25 +1,21 @@
 #pragma once
 
+#include <cstdint>
+
 #include "bakkesmod/plugin/bakkesmodsdk.h"
+#include "bakkesmod/wrappers/Engine/ActorWrapper.h"
 #include "bakkesmod/wrappers/wrapperstructs.h"
 
-namespace hostsim {
-class Game;
-}
-
 // A game event (match or replay). Its release is reported to the simulated game.
-class BAKKESMOD_PLUGIN_IMPORT ServerWrapper {
+class BAKKESMOD_PLUGIN_IMPORT ServerWrapper : public ActorWrapper {
 public:
-    explicit ServerWrapper(hostsim::Game& game) : game_(&game) {}
+    ServerWrapper(hostsim::Game& game, std::uintptr_t mem) : ActorWrapper(game, mem) {}
     ServerWrapper(const ServerWrapper& other);
-    ServerWrapper(ServerWrapper&& other) noexcept : game_(other.game_) { other.game_ = nullptr; }
+    ServerWrapper(ServerWrapper&& other) noexcept = default;
     ServerWrapper& operator=(const ServerWrapper&) = delete;
     ServerWrapper& operator=(ServerWrapper&&) = delete;
     ~ServerWrapper();
 
     // A steadily advancing clock, seconds.
     float GetSecondsElapsed();
-
-protected:
-    hostsim::Game* game_;
 };

@@ -1,18 +1,17 @@
 #pragma once
 
+#include <cstdint>
+
 #include "bakkesmod/plugin/bakkesmodsdk.h"
+#include "bakkesmod/wrappers/Engine/ActorWrapper.h"
 #include "bakkesmod/wrappers/wrapperstructs.h"
 
-namespace hostsim {
-class Game;
-}
-
 // The current game camera.
-class BAKKESMOD_PLUGIN_IMPORT CameraWrapper {
+class BAKKESMOD_PLUGIN_IMPORT CameraWrapper : public ActorWrapper {
 public:
-    explicit CameraWrapper(hostsim::Game& game) : game_(&game) {}
+    CameraWrapper(hostsim::Game& game, std::uintptr_t mem) : ActorWrapper(game, mem) {}
     CameraWrapper(const CameraWrapper& other);
-    CameraWrapper(CameraWrapper&& other) noexcept : game_(other.game_) { other.game_ = nullptr; }
+    CameraWrapper(CameraWrapper&& other) noexcept = default;
     CameraWrapper& operator=(const CameraWrapper&) = delete;
     CameraWrapper& operator=(CameraWrapper&&) = delete;
     ~CameraWrapper();
@@ -23,7 +22,4 @@ public:
     void SetRotation(Rotator rotation);
     void SetFOV(float fov);
     float GetFOV();
-
-private:
-    hostsim::Game* game_;
 };

@@ -9,6 +9,10 @@
 //
 // Each double-double is the double nearest the exact value and the double
 // nearest what that leaves; each single coefficient the nearest double.
+//
+// The tables it writes stay in source/math/TrigTables.h, beside Trig.cpp that
+// reads them; this program is a build-time tool (it needs MPFR, which the
+// module never links), so it lives in tools/, out of the module's sources.
 
 #include <mpfr.h>
 
@@ -133,7 +137,7 @@ std::string header(const Tables& t) {
         "#pragma once\n\n"
         "#include <cstdint>\n\n"
         "// The tables of the correctly rounded trig functions, written by\n"
-        "// TrigTableGenerator.cpp from MPFR; the TrigTables test holds them to it.\n"
+        "// tools/TrigTableGenerator.cpp from MPFR; the TrigTables test holds them to it.\n"
         "namespace posemath::trigtables {\n\n"
         "// hi + lo, with |lo| at most about one ulp of hi.\n"
         "struct DoubleDouble {\n    double hi;\n    double lo;\n};\n\n"
