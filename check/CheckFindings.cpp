@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "CheckPlacement.h"
 #include "CheckText.h"
 #include "PlacementRules.h"
 #include "PoseText.h"
@@ -245,7 +246,7 @@ void findTimeProblems(const std::vector<CameraFrame>& frames, const CheckSetting
 
 CameraPose checkedPose(const CameraFrame& key, const CheckSettings& settings) {
     return posemath::keyToCameraPose(key, settings.scale.value_or(defaultAnimationScale),
-                                     defaultAnimationRotation());
+                                     settings.rotation);
 }
 
 std::vector<CheckFinding> findProblems(const std::vector<CameraFrame>& frames,
@@ -253,5 +254,8 @@ std::vector<CheckFinding> findProblems(const std::vector<CameraFrame>& frames,
     FindingList list;
     findValueProblems(frames, settings, list);
     findTimeProblems(frames, settings, list);
-    return std::move(list).grouped();
+    std::vector<CheckFinding> all = std::move(list).grouped();
+    std::vector<CheckFinding> placement = findPlacementProblems(frames, settings);
+    all.insert(all.end(), placement.begin(), placement.end());
+    return all;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CheckText.h"
+#include "PoseText.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ const char* kindName(Kind kind) {
             return "repeated times";
         case Kind::wideSpacing:
             return "wide gaps between keys";
+        case Kind::belowFloor:
+            return "runs of keys below the floor";
+        case Kind::outsideArena:
+            return "runs of keys outside the arena";
     }
     return "";
 }
@@ -84,8 +89,12 @@ void writeSummary(const std::vector<CameraFrame>& frames, const CheckSettings& s
     };
     out << "  location  " << axes(file) << " (file units)\n";
     if (settings.scale) {
+        posemath::Rotator none = defaultAnimationRotation();
+        bool turned = settings.rotation.Pitch != none.Pitch || settings.rotation.Yaw != none.Yaw ||
+                      settings.rotation.Roll != none.Roll;
         out << "  in game   " << axes(game) << " (game units at scale "
-            << exactText(*settings.scale) << ")\n";
+            << exactText(*settings.scale)
+            << (turned ? ", rotation " + rotationText(settings.rotation) : "") << ")\n";
     }
     out << "  fov       " << fov.text() << (fov.empty() ? "\n" : " degrees\n");
 }
