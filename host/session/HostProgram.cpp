@@ -9,6 +9,7 @@
 #include "HostOptions.h"
 #include "HostSession.h"
 #include "InteractiveConsole.h"
+#include "PreviewRun.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ int runHost(const std::vector<std::string>& args, std::istream& in, std::ostream
     if (options->help) {
         out << hostUsage;
         return flushed(out, err, 0);
+    }
+    if (options->preview) {
+        return flushed(out, err, runPreview(*options, out, err));
     }
     HostSession session(*options, out, err);
     if (!session.start()) {

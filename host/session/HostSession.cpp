@@ -116,7 +116,10 @@ void HostSession::runLine(const std::string& line) {
     if (!isCommandLine(line)) {
         return;
     }
-    std::vector<std::string> words = splitConsoleLine(line);
+    runWords(splitConsoleLine(line));
+}
+
+void HostSession::runWords(const std::vector<std::string>& words) {
     if (words.empty()) {
         return;
     }

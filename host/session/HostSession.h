@@ -28,11 +28,16 @@ public:
     bool start();
     // Runs one console line: a host command or a registered command.
     void runLine(const std::string& line);
+    // The same for a line's words, as the console would split them: words
+    // that the console could not take (a file name with a double quote) too.
+    void runWords(const std::vector<std::string>& words);
     // Ends the session: unloads the module and finishes the outputs.
     // Returns false when an output could not be written.
     bool finish();
 
     hostsim::Game& game() { return game_; }
+    // What the host followed of the plug-in's settings, when a picture is drawn.
+    const DispatchedSettings& settings() const { return settings_; }
     // Names and descriptions of every command, the host's first.
     std::vector<std::pair<std::string, std::string>> commandList() const;
     std::vector<std::string> commandNames() const;
