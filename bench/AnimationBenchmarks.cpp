@@ -26,7 +26,8 @@ void BM_ParseOnly(benchmark::State& state) {
 BENCHMARK(BM_ParseOnly)->Arg(36000)->Unit(benchmark::kMillisecond);
 
 // The JSON library's SAX events with nothing done on them: what any reader
-// on the library's own lexer pays, the floor of the streaming reader.
+// on the library's own lexer pays. The streaming reader has a lexer of its
+// own, so this is a figure beside it, not its floor.
 struct IgnoredEvents {
     using json = nlohmann::json;
     bool null() { return true; }

@@ -4,16 +4,37 @@
         --output OUT.json [options]
 
 The add-on itself is the package folder flycue/ beside this file; this
-script only puts that folder's parent on Python's path and runs the add-on's
-command line (--help lists the options).
+script loads that folder and runs the add-on's command line (--help lists
+the options). It is loaded under a name of its own, so an installed and
+enabled flycue add-on, which Blender imported as "flycue" before this script
+ran, is neither what runs nor disturbed: the command line always runs the
+code beside this file, with or without --factory-startup.
 """
 
+import importlib
+import importlib.util
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+PACKAGE = os.path.join(HERE, "flycue")
+# Not "flycue": that may already be the installed add-on.
+NAME = "flycue_beside_launcher"
 
-from flycue import command_line  # noqa: E402  (needs the path above)
+
+def load_package():
+    """The add-on package beside this file, imported as NAME."""
+    if NAME not in sys.modules:
+        spec = importlib.util.spec_from_file_location(
+            NAME, os.path.join(PACKAGE, "__init__.py"),
+            submodule_search_locations=[PACKAGE])
+        module = importlib.util.module_from_spec(spec)
+        sys.modules[NAME] = module
+        spec.loader.exec_module(module)
+    return sys.modules[NAME]
+
 
 if __name__ == "__main__":
+    load_package()
+    command_line = importlib.import_module(NAME + ".command_line")
     command_line.run_script(command_line.main)

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <ostream>
 
 #include <fmt/format.h>
 
 #include "AnimationCheck.h"
+#include "ConsoleFormat.h"
 #include "GameRates.h"
 #include "PlacementRules.h"
 #include "StrictNumber.h"
@@ -35,7 +37,8 @@ const std::string checkUsage = fmt::format(
     "walls, ceiling and goals at that scale and rotation are warned about.\n"
     "\n"
     "exit status: 0 when every file loads (warnings allowed), 1 when a file\n"
-    "cannot be loaded or, with --strict, has warnings, 2 for bad usage.\n",
+    "cannot be loaded or checked (memory ran out) or, with --strict, has\n"
+    "warnings, 2 for bad usage.\n",
     defaultAnimationScale, defaultRenderFps);
 
 namespace {
@@ -50,9 +53,12 @@ int flushed(std::ostream& out, std::ostream& err, int status) {
     return status;
 }
 
-}  // namespace
+// Text from the command line, shown as every program shows text from outside.
+std::string shown(const std::string& text) {
+    return formatConsoleLine("{}", QuotedText{text});
+}
 
-int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int checkFiles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CheckSettings settings;
     std::vector<std::string> files;
     auto usageError = [&](const std::string& message) {
@@ -82,32 +88,33 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 if (!value || *value != std::trunc(*value) || *value < INT32_MIN ||
                     *value > INT32_MAX) {
                     return usageError("--rotation needs whole numbers in the 32-bit range, not \"" +
-                                      text + "\"");
+                                      shown(text) + "\"");
                 }
                 part = static_cast<std::int32_t>(*value);
             }
             settings.rotation = {parts[0], parts[1], parts[2]};
         } else if (arg == "--scale" || arg == "--render-fps") {
             if (i + 1 >= args.size()) {
-                return usageError(arg + " needs a value");
+                return usageError(shown(arg) + " needs a value");
             }
             const std::string& text = args[++i];
             if (arg == "--scale") {
                 std::optional<float> scale = strictFloat(text);
                 if (!scale) {
-                    return usageError("--scale needs a number in the float range, not \"" + text +
-                                      "\"");
+                    return usageError("--scale needs a number in the float range, not \"" +
+                                      shown(text) + "\"");
                 }
                 settings.scale = *scale;
             } else {
                 std::optional<double> fps = strictDouble(text);
                 if (!fps || *fps <= 0.0) {
-                    return usageError("--render-fps needs a positive number, not \"" + text + "\"");
+                    return usageError("--render-fps needs a positive number, not \"" + shown(text) +
+                                      "\"");
                 }
                 settings.renderFps = *fps;
             }
         } else {
-            return usageError("unknown option " + arg);
+            return usageError("unknown option " + shown(arg));
         }
     }
     if (files.empty()) {
@@ -116,9 +123,22 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     int status = 0;
     for (const std::string& file : files) {
         FileCheckResult result = checkAnimationFile(file, settings, out);
-        if (!result.loaded || (settings.strict && result.warnings > 0)) {
+        if (!result.loaded || !result.checked || (settings.strict && result.warnings > 0)) {
             status = 1;
         }
     }
     return flushed(out, err, status);
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        return checkFiles(args, out, err);
+    } catch (const std::bad_alloc&) {
+        // Each file's check reports its own when it can; this is memory that
+        // ran out around them, for the options, the usage text or those lines.
+        err << "flycue-check: not enough memory\n";
+        return 1;
+    }
 }

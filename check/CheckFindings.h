@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CameraFrame.h"
 #include "GameRates.h"
+#include "KeyTimes.h"
 #include "PlacementRules.h"
 #include "math/PoseMath.h"
 
@@ -30,15 +32,29 @@ struct CheckFinding {
         belowFloor,    // the camera under the standard arena's floor
         outsideArena,  // the camera outside its walls, ceiling and goals
     };
+    static constexpr std::size_t kindCount = static_cast<std::size_t>(Kind::outsideArena) + 1;
+
     Kind kind;
     std::string where;  // "key 3" or "keys 3 and 4"
     std::string text;
 };
 
-// The findings for keys as the module read them, grouped by kind in the
-// order of Kind, each group in key order.
-std::vector<CheckFinding> findProblems(const std::vector<CameraFrame>& frames,
-                                       const CheckSettings& settings);
+// What the checks found: the first few findings of each kind, grouped by
+// kind in the order of Kind, each group in key order (the gaps between keys
+// in time order), and how many of each there are. A file with a finding on
+// every key costs no more memory than a clean one.
+struct CheckFindings {
+    static constexpr std::size_t shownPerKind = 5;
+
+    std::vector<CheckFinding> shown;
+    std::size_t counts[CheckFinding::kindCount] = {};
+
+    std::size_t total() const;
+};
+
+CheckFindings findProblems(const std::vector<CameraFrame>& frames, const KeyTimes& times,
+                           const CheckSettings& settings);
+CheckFindings findProblems(const std::vector<CameraFrame>& frames, const CheckSettings& settings);
 
 // What the module makes of a key, at the scale and rotation the user asked about.
 posemath::CameraPose checkedPose(const CameraFrame& key, const CheckSettings& settings);

@@ -1,7 +1,6 @@
 #include "CheckPlacement.h"
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "ArenaPlacement.h"
@@ -12,11 +11,12 @@ namespace {
 
 using Kind = CheckFinding::Kind;
 
-// The keys of one run and its farthest key.
+// The keys of one run and its farthest key; open while the run goes on.
 struct Run {
-    std::size_t first, last;
-    std::size_t farthest;
-    double distance;
+    bool open = false;
+    std::size_t first = 0, last = 0;
+    std::size_t farthest = 0;
+    double distance = 0.0;
     std::string beyond;
 };
 
@@ -55,33 +55,31 @@ CheckFinding finding(Kind kind, const Run& run, float scale) {
 
 }  // namespace
 
-std::vector<CheckFinding> findPlacementProblems(const std::vector<CameraFrame>& frames,
-                                                const CheckSettings& settings) {
+void findPlacementProblems(const std::vector<CameraFrame>& frames, const CheckSettings& settings,
+                           const PlacementFound& found) {
     std::string error;
     const ArenaModel* arena = standardArena(error);
     if (arena == nullptr) {
-        return {};
+        return;
     }
     const ArenaRoom room(*arena);
     const float scale = settings.scale.value_or(defaultAnimationScale);
-    std::vector<CheckFinding> below, outside;
-    std::optional<Run> belowRun, outsideRun;
-    auto extend = [](std::optional<Run>& run, std::size_t i, double distance,
-                     const std::string& beyond) {
-        if (!run) {
-            run = Run{i, i, i, distance, beyond};
+    Run belowRun, outsideRun;
+    auto extend = [](Run& run, std::size_t i, double distance, const std::string& beyond) {
+        if (!run.open) {
+            run = Run{true, i, i, i, distance, beyond};
         }
-        run->last = i;
-        if (distance > run->distance) {
-            run->farthest = i;
-            run->distance = distance;
-            run->beyond = beyond;
+        run.last = i;
+        if (distance > run.distance) {
+            run.farthest = i;
+            run.distance = distance;
+            run.beyond = beyond;
         }
     };
-    auto close = [scale](std::optional<Run>& run, Kind kind, std::vector<CheckFinding>& list) {
-        if (run) {
-            list.push_back(finding(kind, *run, scale));
-            run.reset();
+    auto close = [&found, scale](Run& run, Kind kind) {
+        if (run.open) {
+            found(kind, run.first, [&] { return finding(kind, run, scale); });
+            run.open = false;
         }
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -93,16 +91,14 @@ std::vector<CheckFinding> findPlacementProblems(const std::vector<CameraFrame>& 
         if (placement.belowFloor > 0.0) {
             extend(belowRun, i, placement.belowFloor, "");
         } else {
-            close(belowRun, Kind::belowFloor, below);
+            close(belowRun, Kind::belowFloor);
         }
         if (placement.outside > 0.0) {
             extend(outsideRun, i, placement.outside, placement.beyond);
         } else {
-            close(outsideRun, Kind::outsideArena, outside);
+            close(outsideRun, Kind::outsideArena);
         }
     }
-    close(belowRun, Kind::belowFloor, below);
-    close(outsideRun, Kind::outsideArena, outside);
-    below.insert(below.end(), outside.begin(), outside.end());
-    return below;
+    close(belowRun, Kind::belowFloor);
+    close(outsideRun, Kind::outsideArena);
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <ostream>
 #include <string>
 
 #include "CheckText.h"
@@ -27,9 +25,6 @@ struct Bounds {
         return empty() ? "none" : roundedText(low) + " to " + roundedText(high);
     }
 };
-
-// Long lists help nobody: a few of each kind, then how many more.
-constexpr std::size_t shownPerKind = 5;
 
 const char* kindName(Kind kind) {
     switch (kind) {
@@ -57,16 +52,12 @@ const char* kindName(Kind kind) {
 
 }  // namespace
 
-void writeSummary(const std::vector<CameraFrame>& frames, const CheckSettings& settings,
-                  std::ostream& out) {
+void appendSummary(std::string& report, const std::vector<CameraFrame>& frames,
+                   const KeyTimes& times, const CheckSettings& settings) {
     Bounds time, fov, file[3], game[3];
-    std::map<float, int> distinctTimes;
     for (const CameraFrame& key : frames) {
         posemath::CameraPose pose = checkedPose(key, settings);
         time.include(key.time);
-        if (std::isfinite(key.time)) {
-            distinctTimes[key.time];
-        }
         fov.include(pose.fov);
         file[0].include(key.location[0]);
         file[1].include(key.location[1]);
@@ -76,47 +67,48 @@ void writeSummary(const std::vector<CameraFrame>& frames, const CheckSettings& s
         game[2].include(pose.location.Z);
     }
     if (time.empty()) {
-        out << "  time      no finite times\n";
+        report += "  time      no finite times\n";
     } else if (time.low == time.high) {
-        out << "  time      " << roundedText(time.low) << " s only\n";
+        report += "  time      " + roundedText(time.low) + " s only\n";
     } else {
         double duration = double(time.high) - double(time.low);
-        out << "  time      " << time.text() << " s, " << roundedText(duration) << " s long, "
-            << roundedText((distinctTimes.size() - 1) / duration) << " keys per second\n";
+        double distinct = static_cast<double>(times.distinctFiniteTimes());
+        report += "  time      " + time.text() + " s, " + roundedText(duration) + " s long, " +
+                  roundedText((distinct - 1) / duration) + " keys per second\n";
     }
     auto axes = [](const Bounds(&bounds)[3]) {
         return "x " + bounds[0].text() + ", y " + bounds[1].text() + ", z " + bounds[2].text();
     };
-    out << "  location  " << axes(file) << " (file units)\n";
+    report += "  location  " + axes(file) + " (file units)\n";
     if (settings.scale) {
         posemath::Rotator none = defaultAnimationRotation();
         bool turned = settings.rotation.Pitch != none.Pitch || settings.rotation.Yaw != none.Yaw ||
                       settings.rotation.Roll != none.Roll;
-        out << "  in game   " << axes(game) << " (game units at scale "
-            << exactText(*settings.scale)
-            << (turned ? ", rotation " + rotationText(settings.rotation) : "") << ")\n";
+        report += "  in game   " + axes(game) + " (game units at scale " +
+                  exactText(*settings.scale) +
+                  (turned ? ", rotation " + rotationText(settings.rotation) : "") + ")\n";
     }
-    out << "  fov       " << fov.text() << (fov.empty() ? "\n" : " degrees\n");
+    report += "  fov       " + fov.text() + (fov.empty() ? "\n" : " degrees\n");
 }
 
-void writeFindings(const std::vector<CheckFinding>& findings, std::ostream& out) {
-    for (std::size_t i = 0; i < findings.size();) {
-        std::size_t end = i;
-        while (end < findings.size() && findings[end].kind == findings[i].kind) {
-            ++end;
+void appendFindings(std::string& report, const CheckFindings& findings) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < CheckFinding::kindCount; ++k) {
+        std::size_t shown = 0;
+        for (; at < findings.shown.size() && static_cast<std::size_t>(findings.shown[at].kind) == k;
+             ++at, ++shown) {
+            report +=
+                "  warning: " + findings.shown[at].where + ": " + findings.shown[at].text + '\n';
         }
-        for (std::size_t k = i; k < std::min(end, i + shownPerKind); ++k) {
-            out << "  warning: " << findings[k].where << ": " << findings[k].text << '\n';
+        if (findings.counts[k] > shown) {
+            report += "  warning: " + std::to_string(findings.counts[k] - shown) + " more " +
+                      kindName(static_cast<Kind>(k)) + '\n';
         }
-        if (end - i > shownPerKind) {
-            out << "  warning: " << end - i - shownPerKind << " more " << kindName(findings[i].kind)
-                << '\n';
-        }
-        i = end;
     }
-    if (findings.empty()) {
-        out << "  no warnings\n";
+    std::size_t total = findings.total();
+    if (total == 0) {
+        report += "  no warnings\n";
     } else {
-        out << "  " << findings.size() << (findings.size() == 1 ? " warning\n" : " warnings\n");
+        report += "  " + std::to_string(total) + (total == 1 ? " warning\n" : " warnings\n");
     }
 }

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "JsonLexer.h"
 
 namespace {
 
@@ -105,6 +108,9 @@ struct ElementsReading {
 
 enum class Member { time, location, rotation, fov, other };
 
+// The longest of the names above: a longer member name is none of them.
+constexpr std::size_t longestMemberName = 8;
+
 Member memberNamed(const std::string& name) {
     if (name == "time") {
         return Member::time;
@@ -162,74 +168,91 @@ struct NamedKey {
     std::optional<Fault> fault;
 };
 
-// The JSON library's SAX events, turned into frames as they come. Depth is
-// the number of containers open: the top-level value is met at depth 0, the
-// keys at 1, their members at 2 and the elements of "location" and
-// "rotation" at 3; anything deeper only moves the depth.
+// The capacity to grow a full list of `held` entries to, `read` bytes into
+// a text of `size`: room for as many more as the rest holds at the rate seen
+// so far, and a sixteenth to spare, so that a file of evenly written keys
+// is moved once its size has been judged; never more than double, as the
+// rest may be white space, and at least an eighth more, so that a list is
+// moved a bounded number of times.
+template <typename T>
+std::size_t grownCapacity(const std::vector<T>& list, std::uint64_t read,
+                          std::optional<std::uint64_t> size) {
+    const std::size_t held = list.size();
+    const double least = static_cast<double>(held + held / 8 + 16);
+    const double most = static_cast<double>(held + std::max<std::size_t>(held, 16));
+    double wanted = most;
+    if (size) {
+        std::uint64_t rest = *size > read ? *size - read : 0;
+        double expected = static_cast<double>(held) * static_cast<double>(rest) /
+                          static_cast<double>(std::max<std::uint64_t>(read, 1));
+        wanted =
+            std::clamp(static_cast<double>(held) + expected * (17.0 / 16.0) + 16.0, least, most);
+    }
+    return std::min(static_cast<std::size_t>(wanted), list.max_size());
+}
+
+// The values, containers and member names of the text, turned into frames
+// as they come. Depth is the number of containers open: the top-level value
+// is met at depth 0, the keys at 1, their members at 2 and the elements of
+// "location" and "rotation" at 3; anything deeper only moves the depth.
 class FrameFiller {
 public:
-    explicit FrameFiller(std::vector<CameraFrame>& frames) : frames_(frames) {}
+    FrameFiller(std::vector<CameraFrame>& frames, const JsonLexer& lexer)
+        : frames_(frames), lexer_(lexer) {}
 
-    bool null() { return scalar(Type::null, 0.0f); }
-    bool boolean(bool value) { return scalar(Type::boolean, value ? 1.0f : 0.0f); }
-    // Integers go to float directly, not by way of double: one rounding.
-    bool number_integer(json::number_integer_t value) {
-        return scalar(Type::number_integer, static_cast<float>(value));
-    }
-    bool number_unsigned(json::number_unsigned_t value) {
-        return scalar(Type::number_unsigned, static_cast<float>(value));
-    }
-    bool number_float(json::number_float_t value, const json::string_t&) {
-        return scalar(Type::number_float, static_cast<float>(value));
-    }
-    bool string(json::string_t&) { return scalar(Type::string, 0.0f); }
-    bool binary(json::binary_t&) { return scalar(Type::binary, 0.0f); }
-
-    bool start_object(std::size_t) { return open(Type::object); }
-    bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(Type::array); }
-    bool end_array() { return close(); }
-
-    bool key(json::string_t& name) {
-        if (depth_ == 1) {
-            name_ = name;
-        } else if (depth_ == 2 && key_.type == Type::object) {
-            member_ = memberNamed(name);
-        }
-        return true;
-    }
-
-    // Syntax errors stop the library; what it says is not shown.
-    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
-
-    // After the library has accepted the whole text.
-    AnimationReadResult finish();
-
-private:
-    bool scalar(Type type, float number) {
+    void scalar(Type type, float number) {
         value(type, number);
         if (depth_ == 1) {
             endKey();
         }
-        return true;
     }
-    bool open(Type type) {
+    void open(Type type) {
         value(type, 0.0f);
         ++depth_;
-        return true;
     }
-    bool close() {
+    void close() {
         if (--depth_ == 1) {
             endKey();
         }
-        return true;
     }
 
+    // How much of the next member name is needed: all of a top-level
+    // object's, which order the keys; enough of a key's own to tell which it
+    // is; none of any other.
+    std::size_t nameKeep() const {
+        if (depth_ == 1) {
+            return std::numeric_limits<std::size_t>::max();
+        }
+        if (depth_ == 2 && key_.type == Type::object) {
+            return longestMemberName;
+        }
+        return 0;
+    }
+    void name(JsonLexer& lexer) {
+        if (depth_ == 1) {
+            name_ = std::move(lexer.text());
+        } else if (depth_ == 2 && key_.type == Type::object) {
+            member_ = lexer.textWhole() ? memberNamed(lexer.text()) : Member::other;
+        }
+    }
+
+    // After the whole text has been read as one value.
+    AnimationReadResult finish();
+
+private:
     void value(Type type, float number);
     void endKey();
     AnimationReadResult malformed(std::string key, Fault fault);
 
+    template <typename T>
+    void makeRoom(std::vector<T>& list) {
+        if (list.size() == list.capacity()) {
+            list.reserve(grownCapacity(list, lexer_.bytesRead(), lexer_.knownSize()));
+        }
+    }
+
     std::vector<CameraFrame>& frames_;
+    const JsonLexer& lexer_;
     std::size_t depth_ = 0;
     Type top_ = Type::discarded;
     KeyReading key_;
@@ -298,11 +321,13 @@ void FrameFiller::endKey() {
         if (auto fault = key_.read(frame)) {
             firstFault_.emplace(index, *fault);
         } else {
+            makeRoom(frames_);
             frames_.push_back(frame);
         }
     } else if (top_ == Type::object) {
         NamedKey named{std::move(name_), named_.size(), {}, std::nullopt};
         named.fault = key_.read(named.frame);
+        makeRoom(named_);
         named_.push_back(std::move(named));
     }
 }
@@ -350,18 +375,149 @@ AnimationReadResult FrameFiller::finish() {
     }
 }
 
+// Which containers are open, the innermost last, a bit each: the text can
+// nest them as deep as it is long.
+class OpenContainers {
+public:
+    bool empty() const { return depth_ == 0; }
+    bool innermostIsArray() const {
+        std::size_t at = depth_ - 1;
+        return (words_[at / 64] >> (at % 64) & 1) != 0;
+    }
+    void push(bool array) {
+        if (depth_ / 64 == words_.size()) {
+            words_.push_back(0);
+        }
+        std::uint64_t bit = std::uint64_t{1} << (depth_ % 64);
+        words_[depth_ / 64] = array ? words_[depth_ / 64] | bit : words_[depth_ / 64] & ~bit;
+        ++depth_;
+    }
+    void pop() { --depth_; }
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::size_t depth_ = 0;
+};
+
+// One JSON value and the end of the text after it, as the library's event
+// parser reads them, with the filler told of each value, container and
+// member name in the library's order. False, with the error, at the first
+// token that does not fit.
+bool parse(JsonLexer& lexer, FrameFiller& filler, SyntaxError& error) {
+    auto fail = [&](std::string_view expected) {
+        error = lexer.unexpected(expected);
+        return false;
+    };
+    // A member name, just read, and the ':' after it.
+    auto nameAndSeparator = [&](JsonToken token) {
+        if (token != JsonToken::string) {
+            return fail("a member name in double quotes");
+        }
+        filler.name(lexer);
+        if (lexer.next() != JsonToken::nameSeparator) {
+            return fail("':'");
+        }
+        return true;
+    };
+    OpenContainers open;
+    JsonToken token = lexer.next();
+    for (;;) {
+        // A value is due, and token is its first.
+        switch (token) {
+            case JsonToken::beginObject:
+                filler.open(Type::object);
+                token = lexer.next(filler.nameKeep());
+                if (token == JsonToken::endObject) {
+                    filler.close();
+                    break;
+                }
+                if (!nameAndSeparator(token)) {
+                    return false;
+                }
+                open.push(false);
+                token = lexer.next();
+                continue;
+            case JsonToken::beginArray:
+                filler.open(Type::array);
+                token = lexer.next();
+                if (token == JsonToken::endArray) {
+                    filler.close();
+                    break;
+                }
+                open.push(true);
+                continue;
+            case JsonToken::trueLiteral:
+                filler.scalar(Type::boolean, 1.0f);
+                break;
+            case JsonToken::falseLiteral:
+                filler.scalar(Type::boolean, 0.0f);
+                break;
+            case JsonToken::nullLiteral:
+                filler.scalar(Type::null, 0.0f);
+                break;
+            case JsonToken::string:
+                filler.scalar(Type::string, 0.0f);
+                break;
+            case JsonToken::signedInteger:
+                filler.scalar(Type::number_integer, lexer.number());
+                break;
+            case JsonToken::unsignedInteger:
+                filler.scalar(Type::number_unsigned, lexer.number());
+                break;
+            case JsonToken::floatingNumber:
+                filler.scalar(Type::number_float, lexer.number());
+                break;
+            default:
+                return fail("a value");
+        }
+        // After a value: the containers it ends, then the next value of the
+        // one around it.
+        for (;;) {
+            if (open.empty()) {
+                if (lexer.next() != JsonToken::end) {
+                    return fail("the end of the text");
+                }
+                return true;
+            }
+            token = lexer.next();
+            if (open.innermostIsArray()) {
+                if (token == JsonToken::valueSeparator) {
+                    token = lexer.next();
+                    break;
+                }
+                if (token != JsonToken::endArray) {
+                    return fail("',' or ']'");
+                }
+            } else {
+                if (token == JsonToken::valueSeparator) {
+                    if (!nameAndSeparator(lexer.next(filler.nameKeep()))) {
+                        return false;
+                    }
+                    token = lexer.next();
+                    break;
+                }
+                if (token != JsonToken::endObject) {
+                    return fail("',' or '}'");
+                }
+            }
+            filler.close();
+            open.pop();
+        }
+    }
+}
+
 }  // namespace
 
 AnimationReadResult readAnimation(TextSource& source, std::vector<CameraFrame>& frames) {
     frames.clear();
-    BufferedText text(source);
-    FrameFiller filler(frames);
-    bool parsed = json::sax_parse(text.begin(), text.end(), &filler, json::input_format_t::json,
-                                  /*strict=*/true, /*ignore_comments=*/false);
-    if (!parsed) {
+    JsonLexer lexer(source);
+    FrameFiller filler(frames, lexer);
+    SyntaxError error;
+    if (!parse(lexer, filler, error)) {
         frames.clear();
         AnimationReadResult result;
         result.outcome = AnimationReadResult::Outcome::unparsable;
+        result.syntax = std::move(error);
         return result;
     }
     return filler.finish();

@@ -4,16 +4,16 @@
 
 BufferedText::BufferedText(TextSource& source, std::size_t capacity)
     : source_(source),
-      buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(capacity, 1))),
+      buffer_(std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(capacity, 1))),
       capacity_(std::max<std::size_t>(capacity, 1)) {}
 
 bool BufferedText::refill() {
-    // Once the source has said that the text ended, it is not asked again:
-    // a terminal or a pipe could block, or give more after the end.
+    offset_ += filled_;
+    filled_ = 0;
     if (ended_) {
         return false;
     }
-    std::size_t count = source_.read(buffer_.get(), capacity_);
+    std::size_t count = source_.read(reinterpret_cast<char*>(buffer_.get()), capacity_);
     if (count == 0) {
         ended_ = true;
         return false;

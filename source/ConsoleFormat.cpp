@@ -1,7 +1,9 @@
 #include "ConsoleFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -76,35 +78,168 @@ std::string consoleFloat(float value) {
     return out;
 }
 
-void appendQuotedText(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            out += c;
-            continue;
-        }
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                out += "\\u00";
-                out += hex[byte >> 4];
-                out += hex[byte & 0xF];
-                break;
+namespace {
+
+// Quoted text takes at most this much of a line: the first part of the text,
+// a mark, and the last part, which for a path is its file's name.
+constexpr std::size_t quotedHeadLength = 300;
+constexpr std::size_t quotedTailLength = 100;
+
+// The length of the well-formed UTF-8 character at text[at], 0 when none
+// starts there.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+    };
+    unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
         }
     }
+    return length;
+}
+
+std::uint32_t codePoint(std::string_view character) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    switch (character.size()) {
+        case 2:
+            return (byte(0) & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+        case 3:
+            return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+        default:
+            return (byte(0) & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 |
+                   (byte(3) & 0x3Fu);
+    }
+}
+
+struct Shown {
+    std::size_t bytes;   // of the text
+    std::size_t length;  // in the line
+};
+
+// One character of quoted text, at text[at], appended to out when there is
+// one: the control characters of ASCII and of Latin-1 (U+0080 to U+009F,
+// which terminals take for commands as they do ESC) and the Unicode line and
+// paragraph separators are escaped; everything else shows as it is,
+// backslashes included, and so do bytes that are no UTF-8.
+Shown showCharacter(std::string_view text, std::size_t at, std::string* out) {
+    static constexpr char hex[] = "0123456789abcdef";
+    auto escaped = [&](std::uint32_t code) {
+        if (out != nullptr) {
+            *out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                *out += hex[(code >> shift) & 0xF];
+            }
+        }
+    };
+    unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte == 0x7F) {
+        const char* named = byte == '\n'   ? "\\n"
+                            : byte == '\r' ? "\\r"
+                            : byte == '\t' ? "\\t"
+                            : byte == '\b' ? "\\b"
+                            : byte == '\f' ? "\\f"
+                                           : nullptr;
+        if (named != nullptr) {
+            if (out != nullptr) {
+                *out += named;
+            }
+            return {1, 2};
+        }
+        escaped(byte);
+        return {1, 6};
+    }
+    std::size_t length = byte < 0x80 ? 0 : characterLength(text, at);
+    if (length == 0) {
+        if (out != nullptr) {
+            *out += static_cast<char>(byte);
+        }
+        return {1, 1};
+    }
+    std::string_view character = text.substr(at, length);
+    std::uint32_t code = codePoint(character);
+    if (code <= 0x9F || code == 0x2028 || code == 0x2029) {
+        escaped(code);
+        return {length, 6};
+    }
+    if (out != nullptr) {
+        out->append(character);
+    }
+    return {length, length};
+}
+
+// Appends text[from, to) as it shows; returns its length in the line.
+std::size_t showText(std::string_view text, std::size_t from, std::size_t to, std::string* out) {
+    std::size_t length = 0;
+    for (std::size_t at = from; at < to;) {
+        Shown shown = showCharacter(text, at, out);
+        at += shown.bytes;
+        length += shown.length;
+    }
+    return length;
+}
+
+// The first character boundary at or after `at`: past the character that
+// `at` falls inside, if any.
+std::size_t characterBoundary(std::string_view text, std::size_t at) {
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        std::size_t length = characterLength(text, at - back);
+        if (length > back) {
+            return at - back + length;
+        }
+    }
+    return at;
+}
+
+}  // namespace
+
+void appendQuotedText(std::string& out, std::string_view text) {
+    if (showText(text, 0, text.size(), nullptr) <= quotedHeadLength + quotedTailLength) {
+        showText(text, 0, text.size(), &out);
+        return;
+    }
+    // Too long for one short line: its first and last characters, and how
+    // many bytes between them are left out.
+    std::size_t headEnd = 0;
+    for (std::size_t length = 0; headEnd < text.size();) {
+        Shown shown = showCharacter(text, headEnd, nullptr);
+        if (length + shown.length > quotedHeadLength) {
+            break;
+        }
+        showCharacter(text, headEnd, &out);
+        headEnd += shown.bytes;
+        length += shown.length;
+    }
+    std::size_t tailStart =
+        characterBoundary(text, std::max(headEnd, text.size() - quotedTailLength));
+    std::size_t tailLength = showText(text, tailStart, text.size(), nullptr);
+    while (tailLength > quotedTailLength) {
+        Shown shown = showCharacter(text, tailStart, nullptr);
+        tailStart += shown.bytes;
+        tailLength -= shown.length;
+    }
+    out += "... (";
+    out += std::to_string(tailStart - headEnd);
+    out += " bytes left out) ...";
+    showText(text, tailStart, text.size(), &out);
 }

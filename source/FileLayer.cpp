@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -234,10 +235,15 @@ TextFile::OpenOutcome TextFile::open(const std::filesystem::path& path) {
         std::fclose(file_);
         file_ = nullptr;
     }
+    readError_ = {};
+    size_.reset();
+    ended_ = false;
+    lookahead_ = -1;
     if (windowspaths::namesDevice(path.native())) {
         return OpenOutcome::device;
     }
-    file_ = _wfsopen(path.c_str(), L"rt", _SH_DENYNO);
+    // Binary: the text rules are the file layer's own, the same on every build.
+    file_ = _wfsopen(path.c_str(), L"rb", _SH_DENYNO);
     if (file_ == nullptr) {
         return OpenOutcome::failed;
     }
@@ -248,6 +254,10 @@ TextFile::OpenOutcome TextFile::open(const std::filesystem::path& path) {
         std::fclose(file_);
         file_ = nullptr;
         return OpenOutcome::device;
+    }
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(handle, &size) && size.QuadPart >= 0) {
+        size_ = static_cast<std::uint64_t>(size.QuadPart);
     }
     return OpenOutcome::opened;
 }
@@ -300,6 +310,10 @@ TextFile::OpenOutcome TextFile::open(const std::filesystem::path& path) {
         std::fclose(file_);
         file_ = nullptr;
     }
+    readError_ = {};
+    size_.reset();
+    ended_ = false;
+    lookahead_ = -1;
     // Without O_NONBLOCK, opening a FIFO would wait for a writer; with it,
     // whatever took the place of the file since its status was asked is
     // opened without waiting, looked at and closed again.
@@ -319,6 +333,7 @@ TextFile::OpenOutcome TextFile::open(const std::filesystem::path& path) {
     }
     // A regular file's reads never wait; the flag is cleared all the same.
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    size_ = static_cast<std::uint64_t>(info.st_size);
     file_ = fdopen(descriptor, "r");
     if (file_ == nullptr) {
         ::close(descriptor);
@@ -335,14 +350,7 @@ TextFile::~TextFile() {
     }
 }
 
-std::size_t TextFile::read(char* buffer, std::size_t size) {
-    if (file_ == nullptr) {
-        readError_ = errnoError(EBADF);
-        return 0;
-    }
-    if (readError_.code != 0) {
-        return 0;
-    }
+std::size_t TextFile::readBytes(char* buffer, std::size_t size) {
     errno = 0;
 #if defined(_WIN32)
     _doserrno = 0;
@@ -359,6 +367,60 @@ std::size_t TextFile::read(char* buffer, std::size_t size) {
         return 0;
     }
     return count;
+}
+
+std::size_t TextFile::read(char* buffer, std::size_t size) {
+    if (file_ == nullptr) {
+        readError_ = errnoError(EBADF);
+        return 0;
+    }
+    if (readError_.code != 0 || ended_ || size == 0) {
+        return 0;
+    }
+    std::size_t filled = 0;
+    if (lookahead_ >= 0) {
+        buffer[filled++] = static_cast<char>(lookahead_);
+        lookahead_ = -1;
+    }
+    filled += readBytes(buffer + filled, size - filled);
+    if (readError_.code != 0) {
+        return 0;
+    }
+    // Most text has neither byte: it is given out as it was read.
+    if (std::memchr(buffer, '\r', filled) == nullptr &&
+        std::memchr(buffer, '\x1A', filled) == nullptr) {
+        return filled;
+    }
+    std::size_t given = 0;
+    for (std::size_t at = 0; at < filled; ++at) {
+        char c = buffer[at];
+        if (c == '\x1A') {
+            ended_ = true;
+            break;
+        }
+        if (c == '\r') {
+            if (at + 1 < filled) {
+                if (buffer[at + 1] == '\n') {
+                    c = '\n';
+                    ++at;
+                }
+            } else {
+                // The last byte read: the one after it decides.
+                char next = 0;
+                std::size_t got = readBytes(&next, 1);
+                if (readError_.code != 0) {
+                    return 0;
+                }
+                if (got == 1 && next == '\n') {
+                    c = '\n';
+                } else if (got == 1) {
+                    lookahead_ = static_cast<unsigned char>(next);
+                }
+            }
+        }
+        buffer[given++] = c;
+    }
+    return given;
 }
 
 }  // namespace filelayer

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,9 +63,11 @@ extern StatusCall statusCall;
 FileResult<std::filesystem::path> pathFromText(std::string_view text);
 FileResult<std::string> textFromPath(const std::filesystem::path& path);
 
-// A file opened for reading as a text stream (the platform's text-mode
-// translation applies: on Windows CR LF reads as LF and a Ctrl-Z ends the
-// text), sharing reading and writing with other processes.
+// A file opened for reading as text by the game's rules on every build: the
+// Windows C run-time's text mode, in which CR LF reads as LF (a CR before
+// anything else stays) and a Ctrl-Z (0x1A) ends the text. The host program
+// and the checker stand in for the game, so they read a file as it does.
+// The file is shared for reading and writing with other processes.
 class TextFile final : public TextSource {
 public:
     TextFile() = default;
@@ -84,9 +88,17 @@ public:
     std::size_t read(char* buffer, std::size_t size) override;
     const FileError& readError() const { return readError_; }
 
+    // The file's size when it was opened, before the text rules.
+    std::optional<std::uint64_t> knownSize() const override { return size_; }
+
 private:
+    std::size_t readBytes(char* buffer, std::size_t size);
+
     std::FILE* file_ = nullptr;
     FileError readError_;
+    std::optional<std::uint64_t> size_;
+    bool ended_ = false;  // a Ctrl-Z was read
+    int lookahead_ = -1;  // a byte read to see whether a CR ends a line, not yet given out
 };
 
 }  // namespace filelayer

@@ -13,7 +13,7 @@ using std::filesystem::path;
 
 LoadResult failed(LoadStep step, path tried, std::string detail = {}, std::string key = {}) {
     LoadResult result;
-    result.error = LoadError{step, std::move(tried), std::move(key), std::move(detail)};
+    result.error = LoadError{step, std::move(tried), std::move(key), std::move(detail), {}};
     return result;
 }
 
@@ -37,8 +37,11 @@ LoadResult readFile(const path& chosen) {
     switch (read.outcome) {
         case AnimationReadResult::Outcome::loaded:
             return result;
-        case AnimationReadResult::Outcome::unparsable:
-            return failed(LoadStep::parse, chosen);
+        case AnimationReadResult::Outcome::unparsable: {
+            LoadResult unparsable = failed(LoadStep::parse, chosen);
+            unparsable.error->syntax = std::move(read.syntax);
+            return unparsable;
+        }
         case AnimationReadResult::Outcome::malformedKey:
             return failed(LoadStep::readKey, chosen, std::move(read.message), std::move(read.key));
     }

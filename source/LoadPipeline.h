@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CameraFrame.h"
+#include "JsonLexer.h"
 
 // The steps of loading an animation file, each named by the failure that
 // can end the load there.
@@ -26,6 +27,9 @@ struct LoadError {
     std::filesystem::path path;  // the path tried; empty for convertName
     std::string key;     // readKey: the key's array index, or its member name in a top-level object
     std::string detail;  // the system's, the JSON library's or the host's reason
+    // parse: where the text stops being JSON and what it needed there. The
+    // console line leaves it out; the checker shows it.
+    SyntaxError syntax;
 };
 
 struct LoadResult {

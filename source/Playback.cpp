@@ -30,12 +30,15 @@ void flycue::onDraw(CanvasWrapper) {
     if (!shown) {
         return;
     }
+    posemath::CameraPose pose =
+        posemath::keyToCameraPose(frames[*shown], animationScale, animationRotation);
+    if (!posemath::isFinitePose(pose)) {
+        return;  // no NaN or infinity reaches the camera: the frame ends as a stop does
+    }
     CameraWrapper camera = gameWrapper->GetCamera();
     if (camera.IsNull()) {
         return;
     }
-    posemath::CameraPose pose =
-        posemath::keyToCameraPose(frames[*shown], animationScale, animationRotation);
     camera.SetLocation(toGame(pose.location));
     camera.SetRotation(toGame(pose.rotation));
     camera.SetFOV(pose.fov);

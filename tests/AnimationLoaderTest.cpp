@@ -228,6 +228,16 @@ TEST(AnimationLoaderTest, EachErrorIsOneLineWhateverItQuotes) {
         {"a typed name with a line feed", "[]", "new\nline.json",
          "Error: failed to open file: new\\nline.json"},
         {"a typed name with a carriage return", "[]", "a\rb", "Error: failed to open file: a\\rb"},
+        {"a typed name with CSI and a line separator", "[]",
+         "a\xC2\x9B"
+         "2J\xE2\x80\xA8",
+         "Error: failed to open file: a\\u009b2J\\u2028"},
+        {"a malformed key under a 50 MB member name: the line is cut to a few hundred bytes",
+         "{\"" + std::string(50'000'000, 'n') + "\":5}", "shot.json",
+         "Error: failed to read key " + std::string(300, 'n') +
+             "... (49999600 bytes left out) ..." + std::string(100, 'n') +
+             " of file: {path}: [json.exception.type_error.305] cannot use operator[] with a "
+             "string argument with number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);

@@ -7,7 +7,9 @@
 
 #include "CheckCommandLine.h"
 #include "CheckFindings.h"
+#include "support/AllocationCounter.h"
 #include "support/FailingStreams.h"
+#include "support/FixedOutput.h"
 #include "support/OrbitShot.h"
 #include "support/PluginFixture.h"
 #include "support/TempFolder.h"
@@ -51,8 +53,6 @@ std::vector<std::string> warningLines(const std::string& out) {
     }
     return lines;
 }
-
-const std::string pitchYawRollNan = "Pitch=-2147483648, Yaw=-2147483648, Roll=-2147483648";
 
 TEST(CheckProgramTest, EachKindOfFindingIsReportedWithItsKey) {
     struct Case {
@@ -107,29 +107,43 @@ TEST(CheckProgramTest, EachKindOfFindingIsReportedWithItsKey) {
         {"an infinite location spreads to the whole camera location",
          keys({key("0"), key("1", "[1e39, 2, 3]")}),
          slow,
-         {"key 1: location x is inf: the module sets the camera's location to X=-nan, Y=-nan, "
-          "Z=-nan"}},
+         {"key 1: location x is inf: the module leaves the camera as it is while this key is "
+          "shown"}},
         {"an infinite rotation component",
          keys({key("0"), key("1", "[1, 2, 3]", "[1, 0, -1e39, 0]")}),
          slow,
-         {"key 1: rotation y is -inf: the module sets the camera's rotation to " +
-          pitchYawRollNan}},
+         {"key 1: rotation y is -inf: the module leaves the camera as it is while this key is "
+          "shown"}},
         {"an infinite field of view is not also out of range",
          keys({key("0", "[1, 2, 3]", "[1, 0, 0, 0]", "1e39")}),
          slow,
-         {"key 0: fov is inf: the module sets the field of view to inf"}},
+         {"key 0: fov is inf: the module leaves the camera as it is while this key is shown"}},
         {"a zero quaternion",
          keys({key("0", "[1, 2, 3]", "[0, 0, 0, 0]")}),
          slow,
-         {"key 0: rotation (0.0, 0.0, 0.0, 0.0) is zero: no orientation; the module sets the "
-          "camera's rotation to " +
-          pitchYawRollNan}},
+         {"key 0: rotation (0.0, 0.0, 0.0, 0.0) is zero: no orientation; the module leaves the "
+          "camera as it is while this key is shown"}},
         {"a quaternion too short for the module's float arithmetic",
          keys({key("0"), key("1", "[1, 2, 3]", "[1e-12, 0, 0, 0]")}),
          slow,
          {"key 1: rotation (1e-12, 0.0, 0.0, 0.0) is near zero (length 1e-12): no usable "
-          "orientation; the module sets the camera's rotation to " +
-          pitchYawRollNan}},
+          "orientation; the module leaves the camera as it is while this key is shown"}},
+        {"finite values whose pose is beyond the float range: the location at the scale, the "
+         "fov in degrees",
+         keys({key("0"), key("1", "[1, 1e37, 3]"), key("2", "[1, 2, 3]", "[1, 0, 0, 0]", "1e37")}),
+         slow,
+         {"key 1: location (1.0, 1e+37, 3.0) at scale 100.0 is beyond the float range in the "
+          "game: the module leaves the camera as it is while this key is shown",
+          "key 2: fov 1e+37 rad is beyond the float range in degrees: the module leaves the "
+          "camera as it is while this key is shown"}},
+        {"a one-frame export: its one key half a frame before 0 is shown from 0 s",
+         keys({key("-0.008333334")}),
+         {},
+         {}},
+        {"a lone key more than 0.05 s before 0 ends before the clock starts",
+         keys({key("-0.06")}),
+         {},
+         {"key 0: time -0.06 s is negative: it is never shown, the animation's clock starts at 0"}},
         {"fields of view at and beyond 0 and 180 degrees; 3.1 rad is inside",
          keys({key("0", "[1, 2, 3]", "[1, 0, 0, 0]", "0"),
                key("1", "[1, 2, 3]", "[1, 0, 0, 0]", "-0.5"),
@@ -274,10 +288,9 @@ TEST(CheckProgramTest, ShotsAsExportersWriteThemFindNothing) {
     };
     for (const auto& [note, frames] : shots) {
         SCOPED_TRACE(note);
-        std::vector<CheckFinding> findings = findProblems(*frames, CheckSettings{});
-        EXPECT_TRUE(findings.empty())
-            << findings.size()
-            << " findings, the first: " << (findings.empty() ? "" : findings.front().text);
+        CheckFindings findings = findProblems(*frames, CheckSettings{});
+        EXPECT_EQ(findings.total(), 0u)
+            << " findings, the first: " << (findings.shown.empty() ? "" : findings.shown[0].text);
     }
 }
 
@@ -291,17 +304,18 @@ TEST(CheckProgramTest, NanTimesAreNeitherRepeatedNorOrdered) {
         {0.0f, {0, 0, 0}, {1, 0, 0, 0}, 1.0f},
     };
     CheckSettings settings;
-    std::vector<CheckFinding> findings = findProblems(frames, settings);
-    ASSERT_EQ(findings.size(), 3u);
+    CheckFindings findings = findProblems(frames, settings);
+    ASSERT_EQ(findings.total(), 3u);
+    ASSERT_EQ(findings.shown.size(), 3u);
     for (int i : {0, 1}) {
-        EXPECT_EQ(findings[i].kind, CheckFinding::Kind::nonFinite);
-        EXPECT_EQ(findings[i].where, "key " + std::to_string(i + 1));
-        EXPECT_EQ(findings[i].text,
+        EXPECT_EQ(findings.shown[i].kind, CheckFinding::Kind::nonFinite);
+        EXPECT_EQ(findings.shown[i].where, "key " + std::to_string(i + 1));
+        EXPECT_EQ(findings.shown[i].text,
                   "time is nan: the module picks this key whenever no earlier key in the file is "
                   "due, and then no key after it can take its place");
     }
-    EXPECT_EQ(findings[2].kind, CheckFinding::Kind::repeatedTime);
-    EXPECT_EQ(findings[2].where, "key 3") << "the key after the NaNs repeats key 0";
+    EXPECT_EQ(findings.shown[2].kind, CheckFinding::Kind::repeatedTime);
+    EXPECT_EQ(findings.shown[2].where, "key 3") << "the key after the NaNs repeats key 0";
 }
 
 TEST(CheckProgramTest, SummaryGivesRangesInFileAndGameUnits) {
@@ -336,17 +350,20 @@ TEST(CheckProgramTest, LoadFailuresGiveTheModulesOwnLine) {
         const char* note;
         const char* content;           // nullptr: no file at all
         const char* device = nullptr;  // a device's name, in place of a file
+        const char* syntax = nullptr;  // the checker's own line after the module's
     };
     const Case cases[] = {
-        {"not JSON", "[1"},
+        {"not JSON", "[1", nullptr,
+         "line 1, column 3: expected ',' or ']', found the end of the text"},
         {"a member name with a line feed, shown escaped", "{\"a\\nb\": 1}"},
 #if defined(_WIN32)
         {"a device", nullptr, "\\\\.\\NUL"},
 #else
         {"a device", nullptr, "/dev/zero"},
 #endif
-        {"a comment", "// shot\n[]"},
-        {"two values", "[] []"},
+        {"a comment", "// shot\n[]", nullptr, "line 1, column 1: expected a value, found '/'"},
+        {"two values", "[] []", nullptr,
+         "line 1, column 4: expected the end of the text, found '['"},
         {"a key without fov",
          "[{\"time\": 0, \"location\": [0, 0, 0], \"rotation\": [1, 0, 0, 0]}]"},
         {"a top-level number", "3"},
@@ -367,8 +384,95 @@ TEST(CheckProgramTest, LoadFailuresGiveTheModulesOwnLine) {
 
         CheckRun run = runCheckWith({file});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, file + ": does not load\n  " + module[0] + "\n");
+        EXPECT_EQ(run.out, file + ": does not load\n  " + module[0] + "\n" +
+                               (c.syntax ? "  " + std::string(c.syntax) + "\n" : ""));
     }
+}
+
+// Where the text stops being JSON, and what it needed there, in the
+// checker's own line: lines and columns as an editor counts them.
+TEST(CheckProgramTest, ASyntaxErrorSaysWhereAndWhatWasExpected) {
+    struct Case {
+        const char* note;
+        std::string bytes;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"an empty file", "", "line 1, column 1: expected a value, found the end of the text"},
+        {"a missing comma on the third line", "[\n  {\"time\": 0}\n  {\"time\": 1}\n]",
+         "line 3, column 3: expected ',' or ']', found '{'"},
+        {"a trailing comma", "[1,\n]", "line 2, column 1: expected a value, found ']'"},
+        {"a member without its colon", "[{\"time\" 0}]",
+         "line 1, column 10: expected ':', found a number"},
+        {"a member name without quotes", "{time: 0}",
+         "line 1, column 2: expected a member name in double quotes, found 'time'"},
+        {"an object closed as an array", "[{\"a\": 1]",
+         "line 1, column 9: expected ',' or '}', found ']'"},
+        {"a misspelt literal: the word is shown", "[nul]",
+         "line 1, column 2: expected a value, found 'nul'"},
+        {"a word that is no literal", "[0, undefined]",
+         "line 1, column 5: expected a value, found 'undefined'"},
+        {"a number with nothing after its point", "[1.]",
+         "line 1, column 4: expected a digit after '.', found ']'"},
+        {"a number beyond the double range, at its start", "[0, 1e400]",
+         "line 1, column 5: the number is beyond the range of a double"},
+        {"an unclosed string", "[\"abc",
+         "line 1, column 6: the string that starts at line 1, column 2 has no closing quote"},
+        {"a raw line feed in a string", "[\"a\nb\"]",
+         "line 1, column 4: control character U+000A in a string: write it as \\u000A"},
+        {"ill-formed UTF-8: columns count characters", "[\"\xC3\xA9\xC3\xA9\xFF\"]",
+         "line 1, column 5: ill-formed UTF-8 in a string: byte 0xff starts no character"},
+        {"a lone surrogate", "[\"\\ud83d\"]",
+         "line 1, column 9: the high surrogate \\uD83D must be followed by a low one, \\uDC00 "
+         "to \\uDFFF"},
+        {"a comment", "[] // keys", "line 1, column 4: expected the end of the text, found '/'"},
+        {"CR LF and a lone CR each end one line", "[\r\n1,\r2\r\n,]",
+         "line 4, column 2: expected a value, found ']'"},
+        {"a byte-order mark takes no column", "\xEF\xBB\xBF[x]",
+         "line 1, column 2: expected a value, found 'x'"},
+        {"an incomplete byte-order mark", "\xEF\xBB[]",
+         "line 1, column 1: the text starts with an incomplete byte-order mark: expected EF BB BF"},
+        {"a NUL byte ends the text", std::string("[1,\0 2]", 7),
+         "line 1, column 4: expected a value, found a NUL byte, which ends the text"},
+        {"a Ctrl-Z ends the text, as the game reads it", "[1,\x1a 2]",
+         "line 1, column 4: expected a value, found the end of the text"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        std::string file = folder.write("shot.json", c.bytes).string();
+        CheckRun run = runCheckWith({file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, file + ": does not load\n  Error: failed to parse file: " + file +
+                               "\n  " + c.where + "\n");
+    }
+}
+
+// A file name and an option's value are text from outside like any other:
+// the header and the usage line show them as the module's lines do.
+TEST(CheckProgramTest, TheFileNameAndTheOptionsAreShownEscaped) {
+    TempFolder folder;
+    std::string clean = folder.write("clean.json", keys({key("0")})).string();
+    CheckRun option = runCheckWith({"--scale", "\x1b[2J\xC2\x9B", clean});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err.rfind("flycue-check: --scale needs a number in the float range, not "
+                               "\"\\u001b[2J\\u009b\"\n",
+                               0),
+              0u)
+        << option.err;
+#if defined(_WIN32)
+    GTEST_SKIP() << "a Windows file name holds no ESC, and the ANSI code pages no C1 control";
+#else
+    const std::string name = "shot\x1b[2J\xC2\x9B\xE2\x80\xA8.json";
+    std::string file = folder.write(name, keys({key("0")})).string();
+    std::string shownFile =
+        file.substr(0, file.size() - name.size()) + "shot\\u001b[2J\\u009b\\u2028.json";
+    CheckRun loads = runCheckWith({file});
+    EXPECT_EQ(loads.status, 0);
+    EXPECT_EQ(loads.out.rfind(shownFile + ": loads, 1 key\n", 0), 0u) << loads.out;
+    CheckRun broken = runCheckWith({folder.write(name, "[").string()});
+    EXPECT_EQ(broken.out.rfind(shownFile + ": does not load\n", 0), 0u) << broken.out;
+#endif
 }
 
 TEST(CheckProgramTest, ExitStatusSaysWhetherEveryFileLoads) {
@@ -421,6 +525,62 @@ TEST(CheckProgramTest, ExitStatusSaysWhetherEveryFileLoads) {
     CheckRun help = runCheckWith({"--help", broken});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, checkUsage);
+}
+
+// Every allocation of a check fails in turn, once or from then on: none
+// leaves the program, and each run ends in the line that says memory ran
+// out, with exit status 1.
+TEST(CheckProgramTest, MemoryRunningOutAnywhereGivesTheMemoryLineAndStatus1) {
+    TempFolder folder;
+    std::string file =
+        folder
+            .write("shot.json",
+                   keys({key("0"), key("2", "[1e39, 0, 0]"), key("1"), key("1"),
+                         key("-3", "[1, 2, 3]", "[0, 0, 0, 0]"), key("5", "[4, 5, 6]")}))
+            .string();
+    std::string broken = folder.write("broken.json", "[1, 2").string();
+    for (const std::string& name : {file, broken}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> args = {"--scale", "100", name};
+        std::size_t allocations = 0;
+        {
+            FixedOutput out(1 << 16);
+            FixedOutput err(1 << 16);
+            AllocationCounter counter;
+            runCheck(args, out, err);
+            allocations = counter.count();
+        }
+        ASSERT_GT(allocations, 10u);
+        const std::string lines[] = {"  Error: not enough memory to load file: " + name + "\n",
+                                     "  Error: not enough memory to check file: " + name + "\n"};
+        for (AllocationCounter::Shortage shortage :
+             {AllocationCounter::Shortage::transient, AllocationCounter::Shortage::lasting}) {
+            bool lasting = shortage == AllocationCounter::Shortage::lasting;
+            SCOPED_TRACE(lasting ? "every allocation from then on fails" : "one allocation fails");
+            for (std::size_t failing = 1; failing <= allocations; ++failing) {
+                SCOPED_TRACE("allocation " + std::to_string(failing));
+                FixedOutput out(1 << 16);
+                FixedOutput err(1 << 16);
+                int status = -1;
+                bool threw = false;
+                {
+                    AllocationCounter counter(failing, shortage);
+                    try {
+                        status = runCheck(args, out, err);
+                    } catch (...) {
+                        threw = true;
+                    }
+                }
+                ASSERT_FALSE(threw);
+                EXPECT_EQ(status, 1);
+                std::string said = out.text();
+                bool memoryLine =
+                    said.ends_with(lines[0]) || said.ends_with(lines[1]) ||
+                    (said.empty() && err.text() == "flycue-check: not enough memory\n");
+                EXPECT_TRUE(memoryLine) << said << err.text();
+            }
+        }
+    }
 }
 
 TEST(CheckProgramTest, LostStandardOutputFailsTheCheck) {

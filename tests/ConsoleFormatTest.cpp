@@ -78,12 +78,74 @@ TEST(ConsoleFormatTest, QuotedTextShowsItsControlCharactersEscaped) {
         {"\x7f\x1f", "\\u007f\\u001f", "DEL and the last control character"},
         {"C:\\data\\flycue\\shot.json", "C:\\data\\flycue\\shot.json",
          "backslashes stay: a Windows path reads as typed"},
-        {"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF", "bytes above 0x7F stay"},
+        {"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF",
+         "characters above U+009F and bytes of no UTF-8 stay"},
+        {"a\xC2\x85"
+         "b",
+         "a\\u0085b", "NEL, a C1 control a terminal takes for a line end"},
+        {"\xC2\x9B"
+         "2J",
+         "\\u009b2J", "CSI, the C1 control that starts a terminal command"},
+        {"\xC2\x80\xC2\x9F\xC2\xA0", "\\u0080\\u009f\xC2\xA0",
+         "the first and last C1 controls; U+00A0 after them is no control"},
+        {"a\xE2\x80\xA8"
+         "b\xE2\x80\xA9"
+         "c",
+         "a\\u2028b\\u2029c", "the line and paragraph separators end a line in some viewers"},
+        {"\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA",
+         "their neighbours are plain characters"},
+        {"\x85\x9B", "\x85\x9B", "lone bytes 0x85 and 0x9B are no UTF-8 character: they stay"},
+        {"\xC2", "\xC2", "a character cut short stays as its byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
         EXPECT_EQ(formatConsoleLine("Error: {}: x", QuotedText{c.text}),
                   std::string("Error: ") + c.shown + ": x");
+    }
+}
+
+// A quoted text takes at most 400 bytes of a line: beyond that, its first
+// 300 and its last 100 bytes of line, whole characters only, and how many
+// bytes of the text are left out between them.
+TEST(ConsoleFormatTest, LongQuotedTextIsCutInItsMiddle) {
+    auto shown = [](const std::string& text) {
+        std::string out;
+        appendQuotedText(out, text);
+        return out;
+    };
+    const std::string head(300, 'h');
+    const std::string tail(100, 't');
+    struct Case {
+        std::string text;
+        std::string shown;
+        const char* guards;
+    };
+    const Case cases[] = {
+        {std::string(400, 'x'), std::string(400, 'x'), "400 bytes fit whole"},
+        {head + "m" + tail, head + "... (1 bytes left out) ..." + tail, "401 bytes do not"},
+        {head + std::string(50'000'000, 'm') + tail,
+         head + "... (50000000 bytes left out) ..." + tail,
+         "a member name of 50 MB gives a line as short as any"},
+        {std::string(299, 'h') + "\xC3\xA9" + std::string(200, 'm') + "\xC3\xA9" +
+             std::string(99, 't'),
+         std::string(299, 'h') + "... (204 bytes left out) ..." + std::string(99, 't'),
+         "no character is split: the head stops before one that would pass 300, the tail "
+         "starts after one that would pass 100"},
+        {std::string(49, 'h') + std::string(300, '\n') + tail,
+         std::string(49, 'h') +
+             [] {
+                 std::string escaped;
+                 for (int i = 0; i < 125; ++i) {
+                     escaped += "\\n";
+                 }
+                 return escaped;
+             }() +
+             "... (175 bytes left out) ..." + tail,
+         "escapes count as the bytes they take in the line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        EXPECT_EQ(shown(c.text), c.shown);
     }
 }
 

@@ -217,7 +217,7 @@ TEST(FaultInjectionTest, AllocationFailingAnywhereInALoadEndsItWithItsError) {
             ASSERT_EQ(fixture.game.consoleLines(), Lines{file.line});
         }
         // Finding, opening, reading, parsing and logging all allocate; the
-        // streaming reader's share is a buffer, the lexer's token and the frames.
+        // streaming reader's share is a buffer, the frames and an object's names.
         ASSERT_GT(allocations, 12u);
 
         sweepAllocations = allocations;

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,13 +34,13 @@ using Lines = std::vector<std::string>;
 
 const char* const oneKey = R"([{"time":1,"location":[2,3,4],"rotation":[1,0,0,0],"fov":1}])";
 
-// The rest of an open file, read in chunks of an odd size so that the
-// chunks' boundaries fall anywhere; false when a read failed.
-bool readRest(filelayer::TextFile& file, std::string& bytes) {
+// The rest of an open file, read chunk bytes at a time, so that the reads'
+// boundaries fall anywhere; false when a read failed.
+bool readRest(filelayer::TextFile& file, std::string& bytes, std::size_t chunk = 4093) {
     bytes.clear();
-    char buffer[4093];
-    while (std::size_t count = file.read(buffer, sizeof buffer)) {
-        bytes.append(buffer, count);
+    std::vector<char> buffer(chunk);
+    while (std::size_t count = file.read(buffer.data(), buffer.size())) {
+        bytes.append(buffer.data(), count);
     }
     return file.readError().code == 0;
 }
@@ -122,10 +124,15 @@ TEST(FileLayerTest, StatusTellsMissingFromFailed) {
     }
 }
 
-TEST(FileLayerTest, ReadsTheWholeFileAsText) {
+// The game reads a file in the Windows C run-time's text mode; the file
+// layer applies the same rule on every build, so these rows are the same on
+// Linux and on Windows.
+TEST(FileLayerTest, ReadsTheWholeFileByTheGamesTextRules) {
     TempFolder folder;
     std::string big(300000, 'x');
     big[123456] = '\n';
+    // A CR LF whose two bytes fall into two reads of 4093 bytes.
+    std::string split = std::string(4092, 'a') + "\r\n" + std::string(10, 'b');
     struct Case {
         const char* guards;
         std::string bytes;
@@ -134,24 +141,66 @@ TEST(FileLayerTest, ReadsTheWholeFileAsText) {
     const Case cases[] = {
         {"empty", "", ""},
         {"larger than any buffer", big, big},
-#if defined(_WIN32)
-        {"text mode turns CR LF into LF", "a\r\nb\rc\r\n", "a\nb\rc\n"},
-#else
-        {"no translation", "a\r\nb\rc\r\n", "a\r\nb\rc\r\n"},
-#endif
+        {"CR LF reads as LF, a CR before anything else stays", "a\r\nb\rc\r\n", "a\nb\rc\n"},
+        {"CR CR LF: only the second pairs", "a\r\r\nb", "a\r\nb"},
+        {"a CR at the very end stays", "a\r", "a\r"},
+        {"Ctrl-Z ends the text", "[]\x1a", "[]"},
+        {"nothing after a Ctrl-Z is read", "[1]\x1a[2]\r\n", "[1]"},
+        {"a CR before a Ctrl-Z stays", "a\r\x1a\n", "a\r"},
+        {"a Ctrl-Z first: no text at all", "\x1a[]", ""},
+        {"a CR LF split between two reads", split,
+         std::string(4092, 'a') + "\n" + std::string(10, 'b')},
+        {"LF CR is no pair", "a\n\rb", "a\n\rb"},
+        {"NUL bytes are text", std::string("a\0\r\n", 4), std::string("a\0\n", 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
-        filelayer::TextFile file;
-        ASSERT_EQ(file.open(folder.write("text.txt", c.bytes)), OpenOutcome::opened);
-        std::string bytes = "left over";
-        EXPECT_TRUE(readRest(file, bytes));
-        EXPECT_EQ(bytes, c.text);
+        path written = folder.write("text.txt", c.bytes);
+        for (std::size_t chunk :
+             {std::size_t{1}, std::size_t{2}, std::size_t{4093}, std::size_t{1} << 20}) {
+            SCOPED_TRACE("reads of " + std::to_string(chunk) + " bytes");
+            filelayer::TextFile file;
+            ASSERT_EQ(file.open(written), OpenOutcome::opened);
+            EXPECT_EQ(file.knownSize(), std::optional<std::uint64_t>(c.bytes.size()))
+                << "the size on disk, before the text rules";
+            std::string bytes = "left over";
+            EXPECT_TRUE(readRest(file, bytes, chunk));
+            EXPECT_EQ(bytes, c.text);
+        }
     }
     filelayer::TextFile file;
     EXPECT_EQ(file.open(folder.path()), OpenOutcome::failed) << "a folder";
     EXPECT_EQ(file.open(folder.path() / "missing.txt"), OpenOutcome::failed);
     EXPECT_FALSE(file.isOpen());
+}
+
+// A file the game plays loads in the host and the checker alike: the text
+// rules come before the JSON.
+TEST(FileLayerTest, AFileEndingInCtrlZOrWithCrLfLoadsAsTheGameLoadsIt) {
+    TempFolder folder;
+    PluginFixture fixture;
+    fixture.game.setDataFolder(folder.path());
+    struct Case {
+        const char* guards;
+        std::string bytes;
+        std::string line;
+    };
+    const std::string joined = (folder.path() / "flycue" / "shot.json").string();
+    const Case cases[] = {
+        {"Windows line ends", "[\r\n" + std::string(oneKey).substr(1) + "\r\n", "Loaded 1 frames"},
+        {"a Ctrl-Z after the value, as old editors end a file", std::string(oneKey) + "\x1a",
+         "Loaded 1 frames"},
+        {"anything after the Ctrl-Z is never read", std::string(oneKey) + "\x1a not JSON",
+         "Loaded 1 frames"},
+        {"a Ctrl-Z inside the value ends the text before the value does",
+         "[\x1a" + std::string(oneKey).substr(1), "Error: failed to parse file: " + joined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        folder.write("flycue/shot.json", c.bytes);
+        fixture.plugin->frames = framesHeldBefore;
+        EXPECT_EQ(fixture.run("flycue_load shot.json"), Lines{c.line});
+    }
 }
 
 #if defined(_WIN32)

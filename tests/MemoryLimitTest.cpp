@@ -16,11 +16,13 @@
 #include "support/TempFolder.h"
 #endif
 
-// The host program loading a 600,000-key file (35 MB) with its address space
+// The host program loading a 600,000-key file (45 MB) with its address space
 // limited, as `ulimit -v` limits it, from 32 MB to 1 GB: at every limit the
 // load ends in exactly one line, either the count or the memory error; the
 // session goes on with the animation loaded before intact, and no limit ends
-// the process.
+// the process. The checker, at the same limits, checks a file wherever the
+// host loads it, and a load's memory does not follow the file's white space
+// or the length of what it skips.
 namespace {
 
 // Only where the test runs: AddressSanitizer builds skip it.
@@ -28,15 +30,28 @@ namespace {
 
 constexpr std::size_t hugeKeys = 600000;
 
-std::string hugeAnimation() {
+// With backwards, each key's time is its distance from the end: every key
+// but the first is then a warning for the checker (its time goes back).
+std::string hugeAnimation(bool backwards = false) {
     std::string text = "[\n";
-    text.reserve(hugeKeys * 64);
+    text.reserve(hugeKeys * 80);
     for (std::size_t i = 0; i < hugeKeys; ++i) {
         text += i == 0 ? "" : ",\n";
-        text += R"({"time":)" + std::to_string(i) + R"(e-2,"location":[)" +
-                std::to_string(i % 1000) + R"(.5,-3,2],"rotation":[1,0,0,0],"fov":1.25})";
+        text += R"({"time":)" + std::to_string(backwards ? hugeKeys - i : i) +
+                R"(e-2,"location":[)" + std::to_string(i % 1000) +
+                R"(.5,-3,2],"rotation":[1,0,0,0],"fov":1.25})";
     }
     return text + "\n]\n";
+}
+
+// The lines a program wrote.
+std::vector<std::string> linesOf(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(out.substr(start, end - start));
+    }
+    return lines;
 }
 
 struct LimitedRun {
@@ -120,12 +135,7 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
         ASSERT_EQ(run.status, 0) << run.out;
         // The old animation's line, the huge one's, then the status report,
         // whose frame count shows which animation the plug-in now holds.
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            lines.push_back(run.out.substr(start, end - start));
-        }
+        std::vector<std::string> lines = linesOf(run.out);
         ASSERT_GE(lines.size(), 6u) << run.out;
         EXPECT_EQ(lines[0], "Loaded 2 frames");
         if (lines[1] == loaded) {
@@ -137,11 +147,137 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
             EXPECT_EQ(lines[5], "Animation frames: 2") << "the old animation stays";
         }
         EXPECT_EQ(lines[2], "Activated: false") << "the status report follows the one line";
+        if (megabytes >= 64) {
+            EXPECT_EQ(lines[1], loaded) << "the README's figure: it loads within 64 MB";
+        }
     }
     // Both ends of the range are met: the limits are not all too low or too
     // high to show anything.
     EXPECT_GT(loadedRuns, 0u);
     EXPECT_GT(exhaustedRuns, 0u);
+#endif
+}
+
+// The checker at the limits of the host: where the host loads a file, the
+// checker checks it whole, every key a warning; where it cannot, it says
+// that memory ran out and exits with 1. No limit ends it with a signal.
+TEST(MemoryLimitTest, TheCheckerChecksWhereverTheHostLoads) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "an address-space limit is a POSIX resource limit";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
+#else
+    TempFolder folder;
+    const std::string file = folder.write("data/flycue/warned.json", hugeAnimation(true)).string();
+    const std::string host = (programFolder() / "flycue-host").string();
+    const std::string checker = (programFolder() / "flycue-check").string();
+    const std::vector<std::string> hostArgs = {
+        host,
+        "--module",
+        (programFolder() / moduleFileName("flycue")).string(),
+        "--data-dir",
+        (folder.path() / "data").string(),
+        "-e",
+        "flycue_load warned.json"};
+    std::size_t checkedRuns = 0;
+    std::size_t exhaustedRuns = 0;
+    for (rlim_t megabytes : {32, 48, 64, 96, 256, 1024}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
+        LimitedRun hosted = runLimited(hostArgs, megabytes << 20);
+        ASSERT_EQ(hosted.status, 0) << hosted.out;
+        bool hostLoads = hosted.out == "Loaded 600000 frames\n";
+        LimitedRun checked = runLimited({checker, file}, megabytes << 20);
+        std::vector<std::string> lines = linesOf(checked.out);
+        ASSERT_FALSE(lines.empty()) << checked.status;
+        if (checked.status == 0) {
+            ++checkedRuns;
+            EXPECT_EQ(lines.front(), file + ": loads, 600000 keys");
+            // Every key but the first goes back in time, and each thousand
+            // keys 959 lie outside the arena (x from 41.5 to 999.5 m): 600 runs.
+            EXPECT_EQ(lines.back(), "  600599 warnings");
+        } else {
+            ++exhaustedRuns;
+            EXPECT_EQ(checked.status, 1) << checked.out;
+            EXPECT_FALSE(hostLoads) << "the host loads it at this limit: so must the checker";
+            EXPECT_TRUE(lines.back() == "  Error: not enough memory to load file: " + file ||
+                        lines.back() == "  Error: not enough memory to check file: " + file)
+                << checked.out;
+        }
+    }
+    EXPECT_GT(checkedRuns, 0u);
+    EXPECT_GT(exhaustedRuns, 0u);
+#endif
+}
+
+// Runs of white space, literals, strings, member names and digits cost a
+// load no memory beyond its buffer: each file of 32 MB loads as it would
+// with memory to spare, in an address space that holds the host program
+// and little more.
+TEST(MemoryLimitTest, ALoadsMemoryDoesNotFollowTheFilesWhiteSpaceOrWhatItSkips) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "an address-space limit is a POSIX resource limit";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
+#else
+    constexpr std::size_t run = 32u << 20;
+    const std::string keyStart = R"([{"time":0,"location":[1,2,3],"rotation":[1,0,0,0],"fov":1,)";
+    std::string nulls = "[";
+    nulls.reserve(run + 8);
+    while (nulls.size() < run) {
+        nulls += "null,";
+    }
+    nulls += "null]";
+    struct Case {
+        const char* guards;
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a run of white space", "[" + std::string(run, ' ') + "]", "Loaded 0 frames"},
+        {"a run of CR LF line ends",
+         "[" +
+             [&] {
+                 std::string lines;
+                 lines.reserve(run);
+                 while (lines.size() < run) {
+                     lines += "\r\n";
+                 }
+                 return lines;
+             }() +
+             "]",
+         "Loaded 0 frames"},
+        {"literals in an ignored member", keyStart + R"("x":)" + nulls + "}]", "Loaded 1 frames"},
+        {"an ignored string", keyStart + R"("x":")" + std::string(run, 's') + "\"}]",
+         "Loaded 1 frames"},
+        {"an ignored member name", keyStart + "\"" + std::string(run, 'n') + "\":1}]",
+         "Loaded 1 frames"},
+        {"a number of 32 MB of digits",
+         R"([{"time":1.)" + std::string(run, '0') +
+             R"(1,"location":[1,2,3],"rotation":[1,0,0,0],"fov":1}])",
+         "Loaded 1 frames"},
+        {"a syntax error after all that", "[" + std::string(run, ' ') + "x]", nullptr},
+    };
+    TempFolder folder;
+    const std::string host = (programFolder() / "flycue-host").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        folder.write("data/flycue/shot.json", c.bytes);
+        const std::vector<std::string> args = {
+            host,
+            "--module",
+            (programFolder() / moduleFileName("flycue")).string(),
+            "--data-dir",
+            (folder.path() / "data").string(),
+            "-e",
+            "flycue_load shot.json"};
+        LimitedRun limited = runLimited(args, rlim_t{40} << 20);
+        EXPECT_EQ(limited.status, 0);
+        std::string expected = c.line != nullptr
+                                   ? std::string(c.line)
+                                   : "Error: failed to parse file: " +
+                                         (folder.path() / "data/flycue/shot.json").string();
+        EXPECT_EQ(limited.out, expected + "\n");
+    }
 #endif
 }
 

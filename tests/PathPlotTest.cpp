@@ -275,14 +275,16 @@ TEST_F(PathPlotTest, PictureGrowsToHoldThePathAndNotesWhatItCannot) {
     }
 }
 
-TEST_F(PathPlotTest, LocationsThatAreNotFiniteAreLeftOutAndCounted) {
+// A pose that is not finite never reaches the camera, so the picture has
+// no path and says so.
+TEST_F(PathPlotTest, LocationsThatAreNotFiniteAreNeverSet) {
     std::string svg = plot({"flycue_load shot.json", "flycue_scale nan", "flycue_activate",
                             "replay_start", "replay_play 0.5"});
     EXPECT_EQ(count(svg, "<polyline"), 0u);
     EXPECT_EQ(count(svg, "nan\""), 0u) << "no coordinate is nan";
     EXPECT_TRUE(shows(visibleText(svg),
-                      "Camera set on 30 of 30 rendered frames, animation time 0.02 s to 0.50 s. "
-                      "On 30 of them the location was not finite."));
+                      "The plug-in did not set the camera on any of the 30 rendered frames: at "
+                      "scale nan no pose is finite, and the plug-in leaves the camera as it is."));
 }
 
 // The coordinate pairs of every polyline, and the number of view ticks.

@@ -387,6 +387,93 @@ TEST(PlaybackTest, PlaybackGoesOnAfterAStretchOfNullHandles) {
     }
 }
 
+// A key whose pose is not finite never reaches the camera: that frame ends
+// as a stop does (the camera is not even asked for), the camera keeps what
+// the key before it set, and the key after it is set as usual.
+TEST(PlaybackTest, AKeyWhosePoseIsNotFiniteLeavesTheCameraAsItIs) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* guards;
+        CameraFrame key;  // at time 1
+    };
+    const CameraFrame good{1.0f, {1.0f, 2.0f, 3.0f}, {0.5f, 0.5f, 0.5f, 0.5f}, 1.0f};
+    auto with = [&](auto change) {
+        CameraFrame key = good;
+        change(key);
+        return key;
+    };
+    const Case cases[] = {
+        {"location x infinite", with([](CameraFrame& k) { k.location[0] = inf; })},
+        {"location y NaN", with([](CameraFrame& k) { k.location[1] = nan; })},
+        {"location z negative infinite", with([](CameraFrame& k) { k.location[2] = -inf; })},
+        {"rotation w infinite", with([](CameraFrame& k) { k.rotation[0] = inf; })},
+        {"rotation x NaN", with([](CameraFrame& k) { k.rotation[1] = nan; })},
+        {"rotation y negative infinite", with([](CameraFrame& k) { k.rotation[2] = -inf; })},
+        {"rotation z NaN", with([](CameraFrame& k) { k.rotation[3] = nan; })},
+        {"fov infinite", with([](CameraFrame& k) { k.fov = inf; })},
+        {"fov NaN", with([](CameraFrame& k) { k.fov = nan; })},
+        {"a zero quaternion: every angle NaN", with([](CameraFrame& k) {
+             k.rotation[0] = k.rotation[1] = k.rotation[2] = k.rotation[3] = 0.0f;
+         })},
+        {"a finite location that the scale takes past the float range",
+         with([](CameraFrame& k) { k.location[1] = 1e37f; })},
+        {"a finite fov past the float range in degrees",
+         with([](CameraFrame& k) { k.fov = 1e37f; })},
+        {"the example of a 1e39 location and a zero rotation", with([](CameraFrame& k) {
+             k.location[0] = inf;
+             k.rotation[0] = k.rotation[1] = k.rotation[2] = k.rotation[3] = 0.0f;
+         })},
+    };
+    const std::vector<HostCall> stopped = {
+        HostCall::CanvasCopied,   HostCall::IsInReplay,           HostCall::GetGameEventAsReplay,
+        HostCall::IsNull,         HostCall::GetReplayTimeElapsed, HostCall::GetSecondsElapsed,
+        HostCall::ReplayReleased, HostCall::CanvasReleased,       HostCall::CanvasReleased};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        ASSERT_FALSE(posemath::isFinitePose(keyToCameraPose(c.key, 100.0f, {0, 0, 0})));
+        PluginFixture fixture;
+        CameraFrame before = good;
+        before.time = 0.0f;
+        CameraFrame after = good;
+        after.time = 2.0f;
+        after.location[0] = 5.0f;
+        fixture.plugin->frames = {before, c.key, after};
+        fixture.plugin->activated = true;
+
+        renderAt(fixture, 0.5f);
+        ASSERT_TRUE(fixture.game.cameraSetThisFrame());
+        const hostsim::CameraState shown = fixture.game.camera();
+
+        fixture.game.recordCalls(true);
+        renderAt(fixture, 1.5f);
+        std::vector<std::string> names;
+        for (HostCall call : fixture.game.calls()) {
+            names.push_back(hostsim::hostCallName(call));
+        }
+        std::vector<std::string> expected;
+        for (HostCall call : stopped) {
+            expected.push_back(hostsim::hostCallName(call));
+        }
+        EXPECT_EQ(names, expected);
+        EXPECT_FALSE(fixture.game.cameraSetThisFrame());
+        const hostsim::CameraState& camera = fixture.game.camera();
+        EXPECT_EQ(camera.location.X, shown.location.X);
+        EXPECT_EQ(camera.location.Y, shown.location.Y);
+        EXPECT_EQ(camera.location.Z, shown.location.Z);
+        EXPECT_EQ(camera.rotation.Pitch, shown.rotation.Pitch);
+        EXPECT_EQ(camera.rotation.Yaw, shown.rotation.Yaw);
+        EXPECT_EQ(camera.rotation.Roll, shown.rotation.Roll);
+        EXPECT_EQ(camera.fov, shown.fov);
+        EXPECT_EQ(fixture.plugin->animationTime, 1.5f) << "the clock runs on";
+
+        fixture.game.recordCalls(false);
+        renderAt(fixture, 2.01f);
+        EXPECT_TRUE(fixture.game.cameraSetThisFrame()) << "the next key is set as usual";
+        EXPECT_EQ(fixture.game.camera().location.X,
+                  keyToCameraPose(after, 100.0f, {0, 0, 0}).location.X);
+    }
+}
+
 TEST(PlaybackTest, FramesAllocateNothing) {
     PluginFixture fixture;
     for (int i = 0; i < 600; ++i) {

@@ -157,6 +157,94 @@ TEST(ReaderDifferentialTest, AgreesWhereTheStreamMustHoldBack) {
     }
 }
 
+// Numbers the reader converts in bounded memory: beyond 800 significant
+// digits it keeps a mark of those it leaves out, and exponents far beyond
+// any double saturate. Each must come out as the library's double, rounded
+// to float once.
+TEST(ReaderDifferentialTest, AgreesOnLongAndExtremeNumbers) {
+    // 1 + 2^-24 + 2^-53: halfway between two doubles, the lower of which is
+    // halfway between two floats. Just above it the double rounds up and the
+    // float with it; exactly on it, both ties go down.
+    const std::string halfway = "1.00000005960464488641292746251565404236316680908203125";
+    const std::string zeros(900, '0');
+    const struct {
+        const char* guards;
+        std::string number;
+    } cases[] = {
+        {"exactly halfway: ties to even twice", halfway},
+        {"a one 900 digits after halfway rounds both up", halfway + zeros + "1"},
+        {"zeros after halfway change nothing", halfway + zeros},
+        {"halfway with its last digit lowered and many nines after it",
+         halfway.substr(0, halfway.size() - 1) + "4" + std::string(900, '9')},
+        {"an integer of 1000 digits beyond the double range", "1" + std::string(1000, '0')},
+        {"an integer of 300 digits: a double, infinite as a float", "1" + std::string(300, '0')},
+        {"a long integer with a negative exponent", "1" + std::string(1000, '0') + "e-1000"},
+        {"a long fraction of leading zeros and a positive exponent",
+         "0." + std::string(1000, '0') + "1e1001"},
+        {"2^64: no longer an unsigned integer", "18446744073709551616"},
+        {"-2^63 - 1: no longer a signed integer", "-9223372036854775809"},
+        {"-2^63 still is", "-9223372036854775808"},
+        {"a denormal double, zero as a float", "4e-320"},
+        {"below every double", "1e-400"},
+        {"below every double, negative", "-1e-400"},
+        {"the top of the double range", "1.7976931348623157e308"},
+        {"just past it", "1.7976931348623159e308"},
+        {"an exponent of 21 digits", "1e999999999999999999999"},
+        {"a negative exponent of 21 digits", "1e-999999999999999999999"},
+        {"zero with an exponent of 21 digits", "0e999999999999999999999"},
+        {"minus zero with an exponent", "-0e5"},
+        {"leading zeros in the exponent", "15e-000000000000000000000000001"},
+        {"the fast path's edge: 15 digits and 10^22", "123456789012345e22"},
+        {"just past it: 16 digits", "1234567890123456e22"},
+        {"just past it: 10^23", "1e23"},
+        {"a tiny fraction through the fast path", "0.0000000000000000000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guards);
+        EXPECT_TRUE(agree(fileWithTime(c.number), {1, 7, whole}));
+        EXPECT_TRUE(agree("[" + c.number + "]", {3, whole}))
+            << "a key that is a number: a type error, or a syntax error beyond the range";
+    }
+}
+
+// Runs far longer than a buffer, whatever their content: white space, a
+// string with escapes and characters of every length, a long member name.
+TEST(ReaderDifferentialTest, AgreesOnRunsLongerThanTheBuffer) {
+    const std::size_t longer = BufferedText::defaultCapacity * 2 + 17;
+    std::string mixed;
+    while (mixed.size() < longer) {
+        mixed += "ab\\n\\u00e9\\ud83d\\ude00\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\\\"";
+    }
+    const std::string good = animationKey("1", "1");
+    const struct {
+        const char* guards;
+        std::string text;
+    } cases[] = {
+        {"white space", std::string(longer, ' ') + "[" + good + "]" + std::string(longer, '\n')},
+        {"CR LF and tabs",
+         [&] {
+             std::string text;
+             while (text.size() < longer) {
+                 text += "\r\n\t";
+             }
+             return text + "[" + good + "]";
+         }()},
+        {"an ignored string of every kind of character",
+         "[" + good.substr(0, good.size() - 1) + ",\"x\":\"" + mixed + "\"}]"},
+        {"a long top-level member name", "{\"" + mixed + "\":" + good + "}"},
+        {"a long ignored member name",
+         "[" + good.substr(0, good.size() - 1) + ",\"" + mixed + "\":1}]"},
+        {"a long name that begins like a real one",
+         "[{\"location" + std::string(longer, 'x') + "\":5," + good.substr(1) + "]"},
+        {"a string cut off by the end", "[\"" + mixed},
+        {"a bad byte far into a string", "[\"" + mixed + "\xFF\"]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guards);
+        EXPECT_TRUE(agree(c.text, {1, 4093, whole}));
+    }
+}
+
 // Random files from a grammar of keys: most are well-formed, many have a
 // wrong member, a repeated member, a value of the wrong type or a break in
 // the syntax.

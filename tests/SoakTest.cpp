@@ -143,8 +143,8 @@ TEST(SoakTest, ModuleInAHostSessionPlaysALongReplayWithoutGrowing) {
     std::ostringstream err;
     HostSession session(options, out, err);
     ASSERT_TRUE(session.start()) << err.str();
-    // The module's allocations reach the counter: the frame list doubles
-    // its storage about 15 more times for 36,000 keys than for one, and the
+    // The module's allocations reach the counter: the frame list grows its
+    // storage about a dozen more times for 36,000 keys than for one, and the
     // host's share of the two lines is the same.
     auto allocationsOfLoad = [&](const char* line) {
         AllocationCounter counter;
@@ -153,7 +153,7 @@ TEST(SoakTest, ModuleInAHostSessionPlaysALongReplayWithoutGrowing) {
     };
     std::size_t oneKey = allocationsOfLoad("flycue_load one.json");
     std::size_t allKeys = allocationsOfLoad("flycue_load soak.json");
-    ASSERT_GE(allKeys, oneKey + 15);
+    ASSERT_GE(allKeys, oneKey + 10);
     session.runLine("flycue_activate");
     ASSERT_EQ(out.str(), "Loaded 1 frames\nLoaded 36000 frames\n");
     ASSERT_EQ(err.str(), "");

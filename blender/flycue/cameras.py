@@ -43,7 +43,8 @@ def check_camera(obj):
     """Raise ExportError unless obj is a perspective camera."""
     if obj.type != 'CAMERA':
         raise ExportError(
-            "object '%s' is a %s object, not a camera" % (obj.name, obj.type))
+            "object '%s' is %s %s object, not a camera"
+            % (obj.name, "an" if obj.type[:1] in "AEIOU" else "a", obj.type))
     if obj.data.type != 'PERSP':
         raise ExportError(
             "camera '%s' is %s; only perspective cameras can be played back "
@@ -51,8 +52,9 @@ def check_camera(obj):
                 obj.data.type, obj.data.type)))
 
 
-def world_orientation(matrix_world):
-    """Unit quaternion of the camera's world orientation, scale removed.
+def world_orientation(axes):
+    """Unit quaternion of the camera's world orientation, scale removed,
+    from the 3x3 part of its world matrix.
 
     Built from the matrix's own axes rather than a plain decomposition: the
     view direction (local -Z) is kept exactly, and up (local +Y) is made
@@ -60,7 +62,6 @@ def world_orientation(matrix_world):
     mirrored parent still yields a proper rotation that looks where Blender
     renders and keeps the horizon Blender shows.
     """
-    axes = matrix_world.to_3x3()
     back = axes.col[2].normalized()
     up = axes.col[1]
     up = up - back * up.dot(back)
@@ -98,9 +99,10 @@ def own_rotation(evaluated):
     return (w, x, y, z)
 
 
-def skew_degrees(matrix_world, notice=1e-3):
-    """How far the camera's axes are from square, in degrees, when more than
-    notice degrees (0 for a true rotation, whatever its scale).
+def skew_degrees(axes, notice=1e-3):
+    """How far the camera's axes (the 3x3 part of its world matrix) are from
+    square, in degrees, when more than notice degrees (0 for a true
+    rotation, whatever its scale).
 
     Blender renders through the world matrix with each axis scaled to unit
     length, so a uniform or per-axis scale changes nothing, but a parent
@@ -110,20 +112,58 @@ def skew_degrees(matrix_world, notice=1e-3):
     asks, so square axes are told apart by squared cosines first, without
     normalising or an arc cosine.
     """
-    columns = matrix_world.to_3x3().col
-    lengths = [column.length_squared for column in columns]
+    # The axes' dot products, all at once: gram[i][j] = col i . col j.
+    gram = axes.transposed() @ axes
     limit = math.sin(math.radians(notice)) ** 2
     worst = 0.0
     for first, second in ((0, 1), (1, 2), (0, 2)):
-        dot = columns[first].dot(columns[second])
-        product = lengths[first] * lengths[second]
+        dot = gram[first][second]
+        product = gram[first][first] * gram[second][second]
         if dot * dot > limit * product:
             cosine = max(-1.0, min(1.0, dot / math.sqrt(product)))
             worst = max(worst, abs(90.0 - math.degrees(math.acos(cosine))))
     return worst
 
 
-def is_mirrored(matrix_world):
-    """True when the parent chain flips the camera (negative determinant):
-    Blender then renders the picture the other way round."""
-    return matrix_world.to_3x3().determinant() < 0.0
+def is_mirrored(axes):
+    """True when the camera's axes (the 3x3 part of its world matrix) are
+    flipped (negative determinant): Blender then renders the picture the
+    other way round."""
+    return axes.determinant() < 0.0
+
+
+def mirror_source(evaluated):
+    """Where the negative scale that mirrors a camera sits, in words: the
+    camera's own scale, a parent's, a parent inverse matrix, or (when none of
+    them is odd) a constraint or a bone it hangs from."""
+    found = []
+    obj = evaluated
+    while obj is not None:
+        scale = [a * b for a, b in zip(obj.scale, obj.delta_scale)]
+        if scale[0] * scale[1] * scale[2] < 0.0:
+            values = ", ".join("%g" % value for value in scale)
+            found.append("its own scale (%s)" % values if obj is evaluated
+                         else "the scale of its parent '%s' (%s)"
+                         % (obj.name, values))
+        if (obj.parent is not None
+                and obj.matrix_parent_inverse.to_3x3().determinant() < 0.0):
+            found.append("the parent inverse matrix of '%s'" % obj.name)
+        obj = obj.parent
+    if len(found) % 2 == 0:
+        found.append("a constraint or a bone it hangs from")
+    return " and ".join(found)
+
+
+def sequencer_strips(scene):
+    """Names of the strips a render of the scene shows instead of its
+    camera's picture: with Sequencer on (Output Properties > Post
+    Processing), a render is the sequencer's output as soon as it holds a
+    strip other than sound. Empty when the render is the camera's."""
+    editor = scene.sequence_editor
+    if editor is None or not scene.render.use_sequencer:
+        return []
+    # Blender 4.4 renamed the top-level strips from sequences to strips.
+    strips = getattr(editor, "strips", None)
+    if strips is None:
+        strips = editor.sequences
+    return sorted(strip.name for strip in strips if strip.type != 'SOUND')

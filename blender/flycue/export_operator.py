@@ -3,7 +3,9 @@
 Run from the menu, the export bakes in steps under a modal operator, with
 progress in the window and the status bar, and Esc cancels it without a
 file. Run from a script, it bakes at once and has written the file when it
-returns.
+returns. Game Frame Rate, Game Aspect and Fit start from the add-on's
+preferences either way: the menu fills them in, and a script's call takes
+them for any of the three it does not give.
 """
 
 import bpy
@@ -17,6 +19,7 @@ from .framing import parse_aspect
 from .game import GAME_ASPECT_TEXT
 from .preferences import FIT_ITEMS, Settings
 from .sampling import CENTRED, START_OF_FRAME
+from .wording import count
 
 
 def _camera_names(self, context, edit_text):
@@ -42,10 +45,18 @@ def _report_result(operator, result, filepath):
     operator.report({'INFO'}, "flycue: %s" % result.summary(filepath))
 
 
+# The options whose default is the add-on's preferences.
+_PREFERENCE_OPTIONS = ("game_fps", "game_aspect", "fit")
+
+
 class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
     """Bake a camera animation into keys for the flycue replay plug-in"""
 
     bl_idname = "export_anim.flycue"
+    # The help a script's author reads too (bpy.ops' documentation).
+    bl_description = ("Bake a camera animation into keys for the flycue "
+                      "replay plug-in. Game Frame Rate, Game Aspect and Fit "
+                      "not given take the add-on's preferences")
     bl_label = "Export flycue camera animation"
     bl_options = {'REGISTER'}
 
@@ -83,7 +94,8 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
     game_fps: FloatProperty(
         name="Game Frame Rate",
         description="Frames per second the game renders; a slower scene is "
-                    "sampled between its frames at this rate",
+                    "sampled between its frames at this rate (default: the "
+                    "add-on's preferences)",
         default=60.0, min=1.0, soft_max=360.0,
     )
     centre_keys: BoolProperty(
@@ -95,12 +107,14 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
     )
     game_aspect: StringProperty(
         name="Game Aspect",
-        description="Width to height of the game's window, as 16:9",
+        description="Width to height of the game's window, as 16:9 "
+                    "(default: the add-on's preferences)",
         default=GAME_ASPECT_TEXT,
     )
     fit: EnumProperty(
         name="Fit", items=FIT_ITEMS, default='width',
-        description="Which of Blender's angles the game's window keeps")
+        description="Which of Blender's angles the game's window keeps "
+                    "(default: the add-on's preferences)")
 
     def invoke(self, context, event):
         # Start from the scene's range, so switching the scene range off
@@ -155,6 +169,17 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
             fit=self.fit)
 
     def execute(self, context):
+        # A script's call, which has no invoke(), starts from the
+        # preferences too; what it gives wins.
+        given = [name for name in _PREFERENCE_OPTIONS
+                 if self.properties.is_property_set(name)]
+        if len(given) < len(_PREFERENCE_OPTIONS):
+            settings = Settings(context)
+            for name, value in zip(_PREFERENCE_OPTIONS, (
+                    settings.game_fps, settings.game_aspect_text,
+                    settings.fit)):
+                if name not in given:
+                    setattr(self, name, value)
         try:
             bake = Bake(context.scene, self.filepath,
                         self.options_from_fields(), context.view_layer)
@@ -188,8 +213,8 @@ class BakeProgress:
     def _status(self):
         if self.workspace is not None:
             self.workspace.status_text_set(
-                "flycue: baking %d of %d keys (Esc cancels)"
-                % (self.bake.index, self.bake.total))
+                "flycue: baking %d of %s (Esc cancels)"
+                % (self.bake.index, count(self.bake.total, "key")))
 
     def tick(self, seconds=0.05):
         """Bake a slice; the ExportResult once written, else None."""

@@ -18,7 +18,8 @@ from .animation_reader import (LOADED, MALFORMED, FileRefused, read_animation,
 from .errors import ExportError
 from .framing import DEFAULT_GAME_ASPECT, FIT_WIDTH, game_fov
 from .game import FOV_RANGE, float32_bits, float32_from_bits, to_float32
-from .sampling import CENTRED, START_OF_FRAME, sample_moments, scene_fps
+from .sampling import (CENTRED, START_OF_FRAME, last_moment, sample_moments,
+                       scene_fps)
 
 # The sensor the imported camera has, fitted horizontally.
 SENSOR_WIDTH = 36.0
@@ -170,7 +171,7 @@ def key_frames(scene, labelled_keys):
         positions.append((frame, position - frame))
     end = max(start, math.ceil(positions[-1][0] + positions[-1][1]))
     grid = _grid_positions(scene, times, start,
-                           start + max(0, round((times[-1] + early) * fps)),
+                           start + max(0, round(last_moment(times, early) * fps)),
                            timing)
     if grid is not None:
         positions = grid

@@ -68,9 +68,11 @@ def _double(literal):
 
 
 def _text_of(data):
-    # A NUL byte ends the text (outside a string, where the library stops;
-    # inside one the rest cannot close it).
-    data = data.split(b"\0", 1)[0]
+    # A Ctrl-Z ends the text, as Windows' text mode ends a file there (the
+    # game reads it so, and the module applies the rule on every build); a
+    # NUL byte ends it too (outside a string, where the library stops; inside
+    # one the rest cannot close it).
+    data = data.split(b"\x1a", 1)[0].split(b"\0", 1)[0]
     if data.startswith(BYTE_ORDER_MARK):
         data = data[len(BYTE_ORDER_MARK):]
     try:

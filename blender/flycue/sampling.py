@@ -83,7 +83,10 @@ def sample_moments(scene, frame_start=None, frame_end=None, rate=None,
     fall on the rate's grid, so the animation never stops short of the last
     frame the user set. Centred timing moves every time half a key interval
     earlier, the first key's too, to before 0: the plug-in shows nothing
-    before 0 and at 0 already the first key.
+    before 0 and at 0 already the first key. An end off the rate's grid is
+    closer to the moment before it than a whole interval, so its key comes
+    half that shorter interval early: halfway between the two moments, the
+    key on screen is still the one nearest in time.
     """
     start, end = frame_range(scene, frame_start, frame_end)
     fps = scene_fps(scene)
@@ -108,14 +111,27 @@ def sample_moments(scene, frame_start=None, frame_end=None, rate=None,
         times.append(duration)
 
     moments = []
-    for time in times:
+    for index, time in enumerate(times):
         position = start + time * fps
         nearest = round(position)
         if abs(position - nearest) < _FRAME_SNAP:
             position = nearest
         frame = int(math.floor(position))
-        moments.append(Moment(time - early, frame, position - frame))
+        shift = early
+        if index == count + 1:  # the end, off the grid
+            shift = min(early, (time - times[index - 1]) / 2.0)
+        moments.append(Moment(time - shift, frame, position - frame))
     return moments
+
+
+def last_moment(times, early):
+    """The moment of a centred file's last key, in seconds from its first
+    moment, from the key times and the early shift of the first key: the
+    inverse of sample_moments' timing, also for an end off the grid."""
+    last = times[-1] + early
+    if len(times) > 1:
+        last -= max(0.0, 2.0 * early - (times[-1] - times[-2]))
+    return last
 
 
 def scene_depsgraph(scene, view_layer=None):
@@ -125,4 +141,7 @@ def scene_depsgraph(scene, view_layer=None):
             view_layer = bpy.context.view_layer
         else:
             view_layer = scene.view_layers[0]
+    if view_layer.depsgraph is None:
+        # A scene no window shows has no depsgraph until it is evaluated.
+        view_layer.update()
     return view_layer.depsgraph

@@ -14,7 +14,8 @@ with the same scene and options. Checked, key by key:
       frames (or evenly spaced times: the rate asked for, or the game's
       frame rate for a slower scene) of the range at the scene's frame
       rate, as Blender reports the frame after moving there, each half a
-      key interval early unless timed at the start of its frame;
+      key interval early unless timed at the start of its frame (a last
+      key off the rate's grid half its own shorter interval early);
     - the location is Blender's camera position;
     - the rotation is a unit quaternion that, applied to the camera's -Z and
       +Y axes, gives the view and up directions Blender reports;
@@ -209,15 +210,21 @@ def moment_problems(reference):
     seconds_per_frame = reference["fps_base"] / reference["render_fps"]
     duration = (end - start) * seconds_per_frame
     early = early_seconds(reference)
+    # frame_current_final is a float32 inside Blender.
+    moments = [(key["frame_current_final"] - start) * seconds_per_frame
+               for key in keys]
     for index, key in enumerate(keys):
-        # frame_current_final is a float32 inside Blender.
-        expected = ((key["frame_current_final"] - start) * seconds_per_frame
-                    - early)
+        # Centred, each key is on screen from halfway after the moment
+        # before: half a key interval early, or half the last, shorter
+        # interval when the range ends off the rate's grid.
+        shift = early if index == 0 else min(
+            early, (moments[index] - moments[index - 1]) / 2.0)
+        expected = moments[index] - shift
         if abs(key["time"] - expected) > 1e-5 * max(1.0, abs(expected)):
             problems.append("moment %d: time %r but Blender is at frame %r, "
-                            "which is %r s from frame %d"
+                            "%r s from frame %d, so the key belongs at %r s"
                             % (index, key["time"], key["frame_current_final"],
-                               expected, start))
+                               moments[index], start, expected))
     rate = key_rate(reference)
     if rate is None:
         if [k["frame_current_final"] for k in keys] != list(
@@ -235,10 +242,12 @@ def moment_problems(reference):
             if abs(key["time"] - (index / rate - early)) > TIME_TOLERANCE:
                 problems.append("moment %d at %r s, expected %r"
                                 % (index, key["time"], index / rate - early))
-        if keys and abs(keys[-1]["time"] - (duration - early)) > \
-                TIME_TOLERANCE:
-            problems.append("last moment at %r s, the range ends at %r"
-                            % (keys[-1]["time"], duration - early))
+        last = duration - (early if on_grid or len(keys) < 2 else min(
+            early, (duration - (len(keys) - 2) / rate) / 2.0))
+        if keys and abs(keys[-1]["time"] - last) > TIME_TOLERANCE:
+            problems.append("last key at %r s, expected %r for the range's "
+                            "end at %r s" % (keys[-1]["time"], last,
+                                             duration))
     return problems
 
 

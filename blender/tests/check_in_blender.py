@@ -185,20 +185,28 @@ def check_fast_numbers():
 
 def check_round_trip(scenes, work):
     """Export, import into an empty scene at the scene's frame rate, export
-    with the same options: the same file, also across marker cuts, with
-    keys between frames, at the start-of-frame timing and at a rate whose
-    grid misses the range's end."""
-    for blend, options, fps in (
-            ("orbit.blend", {}, 60), ("markers.blend", {}, 24),
-            ("roll.blend", {"timing": "START", "game_fps": 24.0}, 24),
-            ("orbit.blend", {"rate": 45.0}, 60)):
+    with the same options: the same file, also across marker cuts (one at
+    which the quaternion's hemisphere turns over after a pan past a full
+    turn) and cuts made by keys, with keys between frames, at the
+    start-of-frame timing and at rates whose grid misses the range's end."""
+    for blend, options, first_range, fps in (
+            ("orbit.blend", {}, {}, (60, 1.0)),
+            ("markers.blend", {}, {}, (24, 1.0)),
+            ("roll.blend", {"timing": "START", "game_fps": 24.0}, {},
+             (24, 1.0)),
+            ("orbit.blend", {"rate": 45.0}, {}, (60, 1.0)),
+            ("negative.blend", {}, {"frame_start": -30, "frame_end": 16},
+             (24, 1.0)),
+            ("keycut-24.blend", {}, {}, (24, 1.0)),
+            ("end-23.976.blend", {}, {}, (24, 1.001)),
+            ("end-59.94.blend", {}, {}, (60, 1.001))):
         scene = open_scene(scenes, blend)
         first = os.path.join(work, "round-1.json")
         second = os.path.join(work, "round-2.json")
-        flycue.bake.export(scene, first, **options)
+        flycue.bake.export(scene, first, **options, **first_range)
         bpy.ops.wm.read_factory_settings(use_empty=True)
         scene = bpy.context.scene
-        scene.render.fps = fps
+        scene.render.fps, scene.render.fps_base = fps
         flycue.register()
         try:
             result = bpy.ops.import_anim.flycue(filepath=first)

@@ -11,8 +11,10 @@ everything measured at those moments is derived here by another route than
 the exporter takes, so comparing the two catches a mistake in either:
 
     camera       the camera that renders the moment: the one named, else the
-                 scene's camera, checked against the cameras the markers
-                 bind (worked out here from the markers)
+                 camera the markers bind for the frame a render shows then
+                 (worked out here from the markers, checked against the
+                 scene's camera where Blender's switching agrees), else the
+                 scene's camera
     location     the world position of the camera's origin
     view         the camera's local -Z axis in world space, normalized
                  (the exporter writes a quaternion instead)
@@ -91,11 +93,14 @@ def angle_fov_degrees(camera_data, scene):
 
 
 def marker_camera(scene):
-    """The camera Blender's markers choose for the current frame, worked out
-    here from the markers themselves: the latest bound marker at or before
-    the frame, else the earliest one; a camera hidden from rendering is
-    passed over. None when no marker is bound."""
-    frame = int(scene.frame_current_final)
+    """The camera Blender's markers choose for the frame a render shows now,
+    worked out here from the markers themselves: the latest bound marker at
+    or before the frame, else the earliest one, the first in the list of
+    several on one frame; a camera hidden from rendering is passed over.
+    None when no marker is bound. Between two frames a render still shows
+    the earlier one (Blender's own switching truncates toward zero, a frame
+    late between negative frames)."""
+    frame = math.floor(scene.frame_current_final)
     bound = [(m.frame, m.camera) for m in scene.timeline_markers
              if m.camera is not None and not m.camera.hide_render]
     if not bound:
@@ -107,18 +112,28 @@ def marker_camera(scene):
 
 
 def dump(scene, camera, moments):
+    """Blender's camera at each moment. A scene's "cuts_by_keys" lists the
+    frames it cuts to by keys: between such a frame and the one before, a
+    render shows the frame before, so that frame's camera is recorded."""
+    cuts = set(scene.get("cuts_by_keys", []))
     keys = []
     for moment in moments:
         scene.frame_set(moment.frame, subframe=moment.subframe)
+        final = scene.frame_current_final
         shown = camera
         if shown is None:
             shown = scene.camera
             by_markers = marker_camera(scene)
-            if by_markers is not None and by_markers != shown:
-                raise RuntimeError(
-                    "at frame %g the scene's camera is %s but its markers "
-                    "choose %s" % (scene.frame_current_final, shown.name,
-                                   by_markers.name))
+            if by_markers is not None:
+                if (by_markers != shown
+                        and math.floor(final) == int(final)):
+                    raise RuntimeError(
+                        "at frame %g the scene's camera is %s but its "
+                        "markers choose %s"
+                        % (final, shown.name, by_markers.name))
+                shown = by_markers
+        if moment.subframe and moment.frame + 1 in cuts:
+            scene.frame_set(moment.frame)
         depsgraph = bpy.context.evaluated_depsgraph_get()
         evaluated = shown.evaluated_get(depsgraph)
         matrix = evaluated.matrix_world
@@ -139,7 +154,7 @@ def dump(scene, camera, moments):
             "frame": moment.frame,
             "subframe": moment.subframe,
             # Where Blender says it is, to check the sampling itself.
-            "frame_current_final": scene.frame_current_final,
+            "frame_current_final": final,
             "camera": shown.name,
             "location": list(location),
             "view": list(view),
@@ -162,8 +177,12 @@ def main(argv):
     parser.add_argument("--start-of-frame", action="store_true")
     parser.add_argument("--game-aspect", default="16:9")
     parser.add_argument("--fit", default="width")
+    parser.add_argument("--scene")
     args = parser.parse_args(argv)
 
+    if args.scene:
+        # Blender's own view of another scene: the window shows it.
+        bpy.context.window.scene = bpy.data.scenes[args.scene]
     scene = bpy.context.scene
     timing = "START" if args.start_of_frame else "CENTRED"
     try:

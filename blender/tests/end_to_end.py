@@ -17,8 +17,10 @@ frame must then carry that key as Blender saw it:
     fov       the horizontal field of view in degrees, within 1e-4
 
 The direction checks are left out for views within a degree of straight up
-or down, where the rotator's yaw and roll say little. Exit status 0 when
-everything matches.
+or down, where the rotator's yaw and roll say little. And a file whose keys
+are centred on their moments must show, at every frame, the key whose
+moment is nearest the replay clock, up to the range's end. Exit status 0
+when everything matches.
 """
 
 import argparse
@@ -70,11 +72,27 @@ CASES = [
     ("markers", "markers", [], 120, 30,
      "CamA and CamB cut by markers at frame 121 of a 24 fps scene saved on "
      "CamB; every frame must show the camera Blender renders there"),
+    ("negative", "negative", ["--frame-start", "-30", "--frame-end", "16"],
+     120, 30, "three cameras cut by markers at frames -30, -5 and 0, where "
+     "Blender's own switching is a frame early between frames"),
+    ("keycut", "keycut-24", [], 120, 30,
+     "a cut made by keys at frame 49 of a 24 fps scene: the frames between "
+     "show the pose before it, as Blender renders them"),
+    ("end-23.976", "end-23.976", [], 240, 30,
+     "the range ends an eighth of a key interval past the 60 keys' grid: "
+     "the frames up to halfway there still show the key before"),
+    ("end-59.94", "end-59.94", [], 240, 60,
+     "the range ends a tenth of a key interval past the grid"),
 ]
 
 # Cuts the file must hold: for a case, the (frame, camera) at which each
 # camera's run of keys begins, as Blender's markers switch them.
-CUTS = {"markers": [(1, "CamA"), (121, "CamB")]}
+CUTS = {"markers": [(1, "CamA"), (121, "CamB")],
+        "negative": [(-30, "CamA"), (-5, "CamB"), (0, "CamC")]}
+
+# How far the replay clock may be nearer another key's moment than the shown
+# key's: the clock's float32 rounding.
+NEAREST_TOLERANCE = 1e-6
 
 
 # ---------------------------------------------------------------------------
@@ -286,17 +304,25 @@ def read_trace(path):
 # Comparison
 
 
-def compare(name, keys, reference, rows, render_fps):
+def compare(name, keys, reference, rows, render_fps, scene_fps):
     """Check every traced frame against Blender; return (problems, summary).
 
     keys are the exported keys (as read from the file), reference the keys
-    dump_reference.py wrote for the same moments, rows the parsed trace.
+    dump_reference.py wrote for the same moments, rows the parsed trace,
+    scene_fps the scene's frames per second. Keys centred on their moments
+    (the first before 0) must put on screen, at every frame, the key whose
+    moment is nearest the replay clock: the moments are the frames Blender
+    reports for the keys, counted from the first.
     """
     problems = []
     if len(keys) != len(reference):
         return ["%s: the file has %d keys but Blender was sampled %d times"
                 % (name, len(keys), len(reference))], None
     key_times = [f32(key["time"]) for key in keys]
+    moments = [(ref["frame_current_final"]
+                - reference[0]["frame_current_final"]) / scene_fps
+               for ref in reference]
+    centred = key_times[0] < 0.0
     worst = dict.fromkeys(("location", "forward", "up", "fov"), 0.0)
     shown = set()
     compared = 0
@@ -322,6 +348,15 @@ def compare(name, keys, reference, rows, render_fps):
         shown.add(index)
         compared += 1
         ref = reference[index]
+        if centred:
+            distance = abs(t - moments[index])
+            for other in (index - 1, index + 1):
+                if (0 <= other < len(moments) and abs(t - moments[other])
+                        < distance - NEAREST_TOLERANCE):
+                    problem(row, t, "key %d (moment %.6f s) is on screen, "
+                            "but key %d's moment %.6f s is nearer"
+                            % (index, moments[index], other,
+                               moments[other]))
         on_key_time += t == key_times[index]
 
         expected = _mirror([SCALE * c for c in ref["location"]])
@@ -443,7 +478,9 @@ def run_case(args, case, scenes, work):
     with open(exported, encoding="utf-8") as stream:
         keys = json.load(stream)
     with open(reference_path, encoding="utf-8") as stream:
-        reference = json.load(stream)["keys"]
+        document = json.load(stream)
+    reference = document["keys"]
+    scene_fps = document["render_fps"] / document["fps_base"]
 
     if name in CUTS:
         runs = [(ref["frame"], ref["camera"]) for index, ref in
@@ -460,7 +497,8 @@ def run_case(args, case, scenes, work):
         said = "\n    ".join(result.stdout.splitlines())
         return ["%s: flycue_load did not report '%s'; the plug-in said:\n"
                 "    %s" % (name, loaded, said)], None
-    return compare(name, keys, reference, read_trace(trace), render_fps)
+    return compare(name, keys, reference, read_trace(trace), render_fps,
+                   scene_fps)
 
 
 def main(argv):

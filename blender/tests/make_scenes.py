@@ -28,6 +28,18 @@ parenting, field of view) shows up in at least one of them:
                     mirroring rig, and a rig scaled per axis but not turned.
     pan-FPS.blend   the same 10-second steady dolly at 24, 29.97, 30, 60 and
                     120 fps, for the judder count.
+    keycut-FPS.blend  24 and 30 fps, 4 s: one camera keyed at one place on
+                    the last frame of the first half and at another on the
+                    next, a cut made by keys (Bezier keys, as Blender makes
+                    them); the scene's "cuts_by_keys" names the frame cut to.
+    negative.blend  24 fps: CamA (panning past a full turn), CamB and CamC
+                    bound to markers at -30, -5 and 0, for an export from
+                    frame -30 to 16 (a scene's own range starts at 0 or
+                    later, so the range is given to the exporter).
+    end-FPS.blend   23.976 and 59.94 fps: a short dolly whose range ends off
+                    the game's 60 keys a second, a short last interval.
+    two-scenes.blend  the active scene "Main" with a still camera and the
+                    scene "Second" with a rolling one, for --scene.
 """
 
 import argparse
@@ -313,6 +325,106 @@ def make_pan(path, fps):
     bpy.ops.wm.save_as_mainfile(filepath=path)
 
 
+KEYCUT_RATES = (24, 30)
+
+
+def keycut_name(fps):
+    return "keycut-%d.blend" % fps
+
+
+def make_keycut(path, fps):
+    """Place A on frames 1 to 2 s, place B from the frame after: keyed on
+    the frame before the cut and on the cut, with Blender's default Bezier
+    keys, so the curve runs from A to B in between."""
+    half = 2 * fps
+    scene = new_scene(fps, 1, 2 * half)
+    camera = add_camera(scene, "Camera", lens=30.0)
+    scene.camera = camera
+    for frame, location, turn in ((1, (-20.0, -30.0, 4.0), -30.0),
+                                  (half, (-12.0, -31.0, 5.0), -18.0),
+                                  (half + 1, (25.0, 12.0, 9.0), 135.0),
+                                  (2 * half, (18.0, 22.0, 7.0), 160.0)):
+        camera.location = location
+        camera.rotation_euler = (math.radians(80.0), 0.0, math.radians(turn))
+        camera.keyframe_insert("location", frame=frame)
+        camera.keyframe_insert("rotation_euler", frame=frame)
+    scene["cuts_by_keys"] = [half + 1]
+    bpy.ops.wm.save_as_mainfile(filepath=path)
+
+
+def make_negative(path):
+    """Markers cut at negative frames, where Blender truncates sub-frames
+    toward zero. CamA pans 400 degrees, so its last quaternion is in the
+    other hemisphere from CamB's."""
+    scene = new_scene(24, 0, 16)
+    for name, frame, start, end, turn in (
+            ("CamA", -30, (-20.0, -30.0, 4.0), (-15.0, -30.0, 5.0),
+             (0.0, 400.0)),
+            ("CamB", -5, (25.0, 10.0, 10.0), (22.0, 12.0, 9.0),
+             (120.0, 130.0)),
+            ("CamC", 0, (0.0, -40.0, 6.0), (4.0, -38.0, 6.0),
+             (-10.0, 10.0))):
+        camera = add_camera(scene, name, lens=30.0)
+        for key, location, yaw in ((-30, start, turn[0]), (16, end, turn[1])):
+            camera.location = location
+            camera.rotation_euler = (math.radians(85.0), 0.0,
+                                     math.radians(yaw))
+            camera.keyframe_insert("location", frame=key)
+            camera.keyframe_insert("rotation_euler", frame=key)
+        set_linear(camera)
+        marker = scene.timeline_markers.new("M_%s" % name, frame=frame)
+        marker.camera = camera
+    scene.camera = scene.objects["CamC"]
+    bpy.ops.wm.save_as_mainfile(filepath=path)
+
+
+# Frame rate and last frame: 50 frames at 24/1.001 fps are 125.125 keys'
+# intervals at 60 per second, 120 frames at 60/1.001 are 120.12.
+END_SCENES = ((24.0 / 1.001, 51), (60.0 / 1.001, 121))
+
+
+def end_name(fps):
+    return "end-%g.blend" % round(fps, 3)
+
+
+def make_end(path, fps, last):
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    scene = bpy.context.scene
+    scene.render.fps = round(fps)
+    scene.render.fps_base = round(fps) / fps
+    scene.frame_start, scene.frame_end = 1, last
+    camera = add_camera(scene, "Camera", lens=35.0)
+    scene.camera = camera
+    for frame, x, yaw in ((1, -10.0, -20.0), (last, 10.0, 20.0)):
+        camera.location = (x, -30.0, 5.0)
+        camera.rotation_euler = (math.radians(85.0), 0.0, math.radians(yaw))
+        camera.keyframe_insert("location", frame=frame)
+        camera.keyframe_insert("rotation_euler", frame=frame)
+    set_linear(camera)
+    bpy.ops.wm.save_as_mainfile(filepath=path)
+
+
+def make_two_scenes(path):
+    """--scene names a scene other than the file's active one."""
+    scene = new_scene(24, 1, 48)
+    scene.name = "Main"
+    still = add_camera(scene, "Still")
+    still.location = (0.0, -20.0, 3.0)
+    still.rotation_euler = (math.radians(85.0), 0.0, 0.0)
+    scene.camera = still
+    second = bpy.data.scenes.new("Second")
+    second.render.fps, second.render.fps_base = 60, 1.0
+    second.frame_start, second.frame_end = 1, 90
+    camera = add_camera(second, "Spinner", lens=40.0)
+    second.camera = camera
+    for frame, roll in ((1, 0.0), (90, 200.0)):
+        camera.location = (frame / 10.0, -25.0, 4.0)
+        camera.rotation_euler = (math.radians(80.0), math.radians(roll), 0.0)
+        camera.keyframe_insert("location", frame=frame)
+        camera.keyframe_insert("rotation_euler", frame=frame)
+    bpy.ops.wm.save_as_mainfile(filepath=path)
+
+
 SCENES = {
     "orbit.blend": make_orbit,
     "roll.blend": make_roll,
@@ -323,6 +435,13 @@ SCENES = {
 }
 for _fps in PAN_RATES:
     SCENES[pan_name(_fps)] = (lambda path, fps=_fps: make_pan(path, fps))
+for _fps in KEYCUT_RATES:
+    SCENES[keycut_name(_fps)] = (lambda path, fps=_fps: make_keycut(path, fps))
+SCENES["negative.blend"] = make_negative
+for _fps, _last in END_SCENES:
+    SCENES[end_name(_fps)] = (lambda path, fps=_fps, last=_last:
+                              make_end(path, fps, last))
+SCENES["two-scenes.blend"] = make_two_scenes
 
 
 def write_scenes(argv, scenes, script):

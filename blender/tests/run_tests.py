@@ -1,13 +1,22 @@
-"""Run every Blender-side check of the exporter, the way a user runs Blender.
+"""Run every Blender-side check, the way a user runs Blender.
 
-    python3 blender/tests/run_tests.py [--blender PATH] [--keep DIR]
+    python3 blender/tests/run_tests.py [--blender PATH] [--host PATH]
+        [--exporter-only] [--keep DIR]
 
-Builds the test scenes, exports each with several option sets from the
-command line and compares the files with Blender's reference
-(check_export.py), runs the command line's failure cases and checks their
-exit status and message, runs the in-Blender checks (check_in_blender.py)
-and the importer's (check_import.py), and installs the add-on the way Edit > Preferences > Add-ons > Install does,
-into a throw-away user scripts folder. Exit status 0 when all pass.
+First the exporter's own checks: builds the test scenes, exports each with
+several option sets from the command line and compares the files with
+Blender's reference (check_export.py), runs the command line's failure cases
+and checks their exit status and message, checks the warnings, runs the
+launcher with an older copy of the add-on installed and enabled, runs the
+in-Blender checks (check_in_blender.py) and the importer's
+(check_import.py), and installs the add-on the way
+Edit > Preferences > Add-ons > Install does, into a throw-away user scripts
+folder. Then, unless --exporter-only, the checks that play the exports
+through flycue-host (end_to_end.py, judder.py, view_alignment.py; the host
+is --host, else the newest of build/release and build/ci-release) and the
+modal bake in a window on a virtual display (check_modal.py, under
+xvfb-run). What cannot run for want of the host or of xvfb-run is named at
+the end. Exit status 0 when all that ran passed.
 """
 
 import argparse
@@ -27,14 +36,40 @@ import check_package  # noqa: E402
 
 # Scene, options given alike to the exporter and the reference dumper, Python
 # run on the loaded scene first (to vary it without another file), and words
-# the export's report must hold.
+# the export's report must hold: on standard output, or, starting with
+# "warning: ", on standard error. A case that names no warning must give
+# none, and one that names no cut made by keys must report none.
 NTSC = ("import bpy; r = bpy.context.scene.render; "
         "r.fps = 30; r.fps_base = 1.001")
+# The key before the cut made by keys is constant: Blender holds it until
+# the cut, as the export holds a Bezier key's pose.
+CONSTANT_BEFORE_CUT = (
+    "import bpy; c = bpy.context.scene.camera\n"
+    "for f in c.animation_data.action.fcurves:\n"
+    "    for k in f.keyframe_points:\n"
+    "        if k.co.x == 48: k.interpolation = 'CONSTANT'")
+# Every key constant: the orbit steps from key to key, a cut on each.
+STEPPED = (
+    "import bpy; c = bpy.context.scene.camera\n"
+    "for f in c.animation_data.action.fcurves:\n"
+    "    for k in f.keyframe_points: k.interpolation = 'CONSTANT'")
+SETUP_LABELS = {NTSC: "30/1.001 fps",
+                CONSTANT_BEFORE_CUT: "a constant key before the cut",
+                STEPPED: "stepped keys"}
+PORTRAIT_AT_WIDTH = [
+    "warning: Blender's frame (1080x1920 at pixel aspect 1.2:1, 0.675:1) is "
+    "narrower than the 16:9 game window: at the Width fit the game shows the "
+    "middle 38.0% of its height; the Height or the Crop fit keeps the whole "
+    "frame"]
 EXPORT_CASES = [
-    ("orbit", [], None, ["one key per frame", "centred", "Camera frames 1-151"]),
+    ("orbit", [], None, ["one key per frame", "centred", "Camera frames 1 to 151"]),
     ("orbit", ["--rate", "45"], None, ["45 keys per second"]),
+    ("orbit", ["--rate", "1"], None, ["wrote 4 keys", "1 key per second"]),
+    ("orbit", ["--frame-start", "5", "--frame-end", "5"], None,
+     ["wrote 1 key to", "Camera frame 5\n"]),
     ("orbit", ["--start-of-frame"], None, ["at the start of their frames"]),
-    # 29.97 fps is slower than the game: 60 keys a second between frames.
+    # 29.97 fps is slower than the game: 60 keys a second between frames,
+    # the last one off their grid.
     ("orbit", [], NTSC, ["60 keys per second"]),
     ("orbit", ["--rate", "24"], NTSC, None),
     ("orbit", ["--fit", "height", "--game-aspect", "21:9"], None, None),
@@ -48,18 +83,38 @@ EXPORT_CASES = [
     ("parented", [], None, None),
     ("parented", ["--rate", "30", "--frame-start", "20", "--frame-end", "100"],
      None, None),
-    ("portrait", [], None, None),
+    ("portrait", [], None, PORTRAIT_AT_WIDTH),
     # 1080x1920 vertical fit: the game keeps Blender's vertical angle, or
     # covers the whole frame, which for a portrait frame is the same angle.
     ("portrait", ["--fit", "height"], None, None),
     ("portrait", ["--fit", "crop", "--game-aspect", "4:3"], None, None),
-    ("portrait", ["--camera", "CamAuto"], None, None),
-    ("portrait", ["--camera", "CamHorizontal", "--rate", "7"], None, None),
+    ("portrait", ["--camera", "CamAuto"], None, PORTRAIT_AT_WIDTH),
+    ("portrait", ["--camera", "CamHorizontal", "--rate", "7"], None,
+     PORTRAIT_AT_WIDTH),
     # Saved with the playhead at 150 and CamB active: the markers decide.
-    ("markers", [], None, ["CamA frames 1-120, CamB frames 121-240"]),
+    ("markers", [], None, ["CamA frames 1 to 120, CamB frames 121 to 240"]),
     ("markers", ["--rate", "30"], None,
-     ["CamA frames 1-120, CamB frames 121-240"]),
-    ("markers", ["--camera", "CamStill"], None, ["CamStill frames 1-240"]),
+     ["CamA frames 1 to 120, CamB frames 121 to 240"]),
+    ("markers", ["--camera", "CamStill"], None, ["CamStill frames 1 to 240"]),
+    # Markers at negative frames cut where Blender renders the cut, not a
+    # frame early where its switching truncates sub-frames toward zero.
+    ("negative", ["--frame-start", "-30", "--frame-end", "16"], None,
+     ["CamA frames -30 to -6, CamB frames -5 to -1, CamC frames 0 to 16"]),
+    # Keyed on the frame before the cut and on the cut: between the two the
+    # keys show the frame before, at 24 fps (2.5 keys a frame) and at 30.
+    ("keycut-24", [], None,
+     ["Camera frames 1 to 96 (cut by keys at frame 49)"]),
+    ("keycut-24", [], CONSTANT_BEFORE_CUT, ["cut by keys at frame 49"]),
+    ("keycut-30", [], None,
+     ["Camera frames 1 to 120 (cut by keys at frame 61)"]),
+    ("keycut-30", ["--rate", "90"], None, ["cut by keys at frame 61"]),
+    ("orbit", [], STEPPED, ["Camera frames 1 to 151 (cut by keys at frames "
+                            "6, 11, 16, 21, 26 and 25 more)"]),
+    # Ends off the 60 keys' grid: the last key half its interval early.
+    ("end-23.976", [], None, ["wrote 127 keys"]),
+    ("end-59.94", [], None, ["wrote 122 keys"]),
+    # A scene that is not the file's active one.
+    ("two-scenes", ["--scene", "Second"], None, ["Spinner frames 1 to 90"]),
 ]
 
 # Options that must fail, and words the error message must contain so the
@@ -73,6 +128,7 @@ ERROR_CASES = [
     (["--game-fps", "0"], ["game frame rate"]),
     (["--game-aspect", "16:0"], ["game aspect", "16:0"]),
     (["--game-aspect", "wide"], ["game aspect", "wide"]),
+    (["--scene", "Nowhere"], ["no scene named 'Nowhere'"]),
 ]
 
 # Scene, Python run on it first, and the words of the error it must give.
@@ -82,19 +138,58 @@ SCENE_ERROR_CASES = [
     # An orthographic camera bound to a marker is refused when it comes up.
     ("markers", "import bpy; s = bpy.context.scene; "
      "m = s.timeline_markers.new('O', frame=200); "
-     "m.camera = s.objects['CamOrtho']", ["CamOrtho", "orthographic"]),
+     "m.camera = s.objects['CamOrtho']",
+     ["frame 200 renders through 'CamOrtho', bound to marker 'O' at frame "
+      "200", "orthographic"]),
+    # Blender renders through an Empty bound to a marker; the game cannot.
+    ("markers", "import bpy; s = bpy.context.scene; "
+     "e = bpy.data.objects.new('NotACamera', None); "
+     "s.collection.objects.link(e); "
+     "s.timeline_markers.new('Look', frame=200).camera = e",
+     ["frame 200 renders through 'NotACamera', bound to marker 'Look' at "
+      "frame 200: object 'NotACamera' is an EMPTY object, not a camera"]),
+    # A render of a scene with strips in its sequencer is the sequencer's.
+    ("markers", "import bpy; s = bpy.context.scene; "
+     "e = s.sequence_editor_create(); "
+     "e.sequences.new_scene('Shot 1', bpy.data.scenes.new('Take'), 1, 1)",
+     ["scene 'Scene' renders its sequencer", "1 strip: 'Shot 1'",
+      "switch Sequencer off"]),
 ]
 
-# Camera of losses.blend, words its export's warnings must hold, and words
-# they must not.
+# Scene, options, Python run on it first, words the export's warnings must
+# hold, and words they must not.
 WARNING_CASES = [
-    ("CamShift", ["warning", "CamShift", "lens shift", "degrees"],
+    ("losses", ["--camera", "CamShift"], None,
+     ["warning", "CamShift", "lens shift", "degrees", "(frames 1 to 31)"],
      ["skewed", "mirrored"]),
-    ("CamSkew", ["warning", "CamSkew", "skewed", "degrees from square"],
+    ("losses", ["--camera", "CamSkew"], None,
+     ["warning", "CamSkew", "skewed", "degrees from square"],
      ["lens shift", "mirrored"]),
-    ("CamMirror", ["warning", "CamMirror", "mirrored"], ["lens shift"]),
+    ("losses", ["--camera", "CamMirror"], None,
+     ["camera 'CamMirror' is mirrored by the scale of its parent "
+      "'CamMirrorRig' (-1, 1, 1) (frames 1 to 31)"], ["lens shift"]),
     # Scaled per axis but not turned against the rig: nothing is lost.
-    ("CamScaled", [], ["warning"]),
+    ("losses", ["--camera", "CamScaled"], None, [], ["warning"]),
+    ("losses", ["--camera", "CamScaled"],
+     "import bpy; bpy.context.scene.objects['CamScaled'].scale.y = -1",
+     ["camera 'CamScaled' is mirrored by its own scale (1, -1, 1)"],
+     ["parent"]),
+    # Markers that never switch the camera.
+    ("markers", [], "import bpy; s = bpy.context.scene; "
+     "s.timeline_markers.new('Twin', frame=121).camera = "
+     "s.objects['CamStill']",
+     ["markers 'F_121' and 'Twin' are both at frame 121: Blender renders "
+      "through 'CamB' of 'F_121'", "marker 'Twin' (binding 'CamStill') never "
+      "comes up", "CamA frames 1 to 120, CamB frames 121 to 240"],
+     ["no marker", "hidden"]),
+    ("markers", [], "import bpy; s = bpy.context.scene; "
+     "s.objects['CamB'].hide_render = True",
+     ["marker 'F_121' at frame 121 binds 'CamB', which is hidden from "
+      "rendering", "CamA frames 1 to 240"], ["never comes up"]),
+    # Wider than the game's window at the Height fit: the sides are lost.
+    ("orbit", ["--fit", "height", "--game-aspect", "4:3"], None,
+     ["the game shows the middle 75.0% of its width; the Width or the Crop "
+      "fit keeps the whole frame"], []),
 ]
 
 failures = []
@@ -164,7 +259,7 @@ def plan_exports(batch, scenes, work):
         blend = os.path.join(scenes, scene + ".blend")
         exported = os.path.join(work, name + ".json")
         reference = os.path.join(work, name + ".ref.json")
-        label = options + (["(30/1.001 fps)"] if setup else [])
+        label = options + (["(%s)" % SETUP_LABELS[setup]] if setup else [])
         jobs = (batch.add(blend, "export", ["--output", exported] + options,
                           setup),
                 batch.add(blend, "reference", ["--out", reference] + options,
@@ -181,11 +276,18 @@ def check_exports(batch, planned):
         if result.returncode != 0 or not os.path.exists(exported):
             fail("export %s %s: %s" % (scene, label, describe(result)))
             continue
-        missing = [words for words in report or [] if words not in
-                   result.stdout]
+        said = result.stdout + result.stderr
+        missing = [words for words in report or [] if words not in said]
+        if not any(words.startswith("warning: ") for words in report or []) \
+                and "warning" in result.stderr:
+            missing.append("no warning")
+        # A smooth shot has no cut made by keys.
+        if not any("cut by keys" in words for words in report or []) \
+                and "cut by keys" in result.stdout:
+            missing.append("no cut by keys")
         if missing:
             fail("export %s %s: report lacks %s: %r"
-                 % (scene, label, missing, result.stdout.strip()))
+                 % (scene, label, missing, said.strip()))
         result = batch[dump]
         if result.returncode != 0 or not os.path.exists(reference):
             fail("reference %s %s: %s" % (scene, label, describe(result)))
@@ -241,29 +343,32 @@ def check_errors(batch, planned):
 
 def plan_warnings(batch, scenes, work):
     planned = []
-    blend = os.path.join(scenes, "losses.blend")
-    for camera, present, absent in WARNING_CASES:
-        output = os.path.join(work, "losses-%s.json" % camera)
-        planned.append((camera, present, absent, output, batch.add(
-            blend, "export", ["--output", output, "--camera", camera])))
+    for index, (scene, options, setup, present, absent) in enumerate(
+            WARNING_CASES):
+        output = os.path.join(work, "warning-%d.json" % index)
+        what = " ".join([scene] + options + (["(%s)" % setup] if setup
+                                             else []))
+        planned.append((what, present, absent, output, batch.add(
+            os.path.join(scenes, scene + ".blend"), "export",
+            ["--output", output] + options, setup)))
     return planned
 
 
 def check_warnings(batch, planned):
-    for camera, present, absent, output, job in planned:
+    for what, present, absent, output, job in planned:
         result = batch[job]
         if result is None:
             continue
-        said = result.stderr
+        said = result.stdout + result.stderr
         if result.returncode != 0 or not os.path.exists(output):
-            fail("export of %s: %s" % (camera, describe(result)))
-        elif not all(w in said for w in present) or any(w in said
+            fail("export of %s: %s" % (what, describe(result)))
+        elif not all(w in said for w in present) or any(w in result.stderr
                                                         for w in absent):
-            fail("%s: warnings should hold %s and not %s: %r"
-                 % (camera, present, absent, said.strip()))
+            fail("%s: the report should hold %s and its warnings not %s: %r"
+                 % (what, present, absent, said.strip()))
         else:
-            lines = [line for line in said.splitlines() if "warning" in line]
-            print("ok: %s exports %s" % (camera, "with: " + lines[0]
+            lines = [line for line in said.splitlines() if "warning:" in line]
+            print("ok: %s exports %s" % (what, "with: " + lines[0]
                                          if lines else "without a warning"))
 
 
@@ -309,6 +414,69 @@ def run_processes(executable, scenes, work, first_export):
         fail("missing --output: %s" % describe(result))
     else:
         print("ok: missing --output is a usage error (exit 2)")
+
+
+# Appended to the command line of the "older" add-on installed for
+# run_installed_copy: if it runs, the export fails and says so.
+OLDER_COPY = """
+
+def main(argv):
+    print("flycue export: error: the installed copy ran", file=sys.stderr)
+    return 7
+"""
+
+ENABLE_SCRIPT = """
+import bpy, sys
+bpy.ops.preferences.addon_enable(module="flycue")
+bpy.ops.wm.save_userpref()
+"""
+
+LOADED_SCRIPT = """
+import sys, flycue
+sys.exit(0 if flycue.__file__.startswith(%r) else 3)
+"""
+
+
+def run_installed_copy(executable, scenes, work, first_export):
+    """The launcher runs the add-on beside it, also when another copy of
+    the add-on is installed and enabled: Blender imports that one as
+    "flycue" at its start, before the launcher runs."""
+    scene, _, _, exported, _, _ = first_export
+    user = os.path.join(work, "older-user")
+    addons = os.path.join(user, "scripts", "addons")
+    shutil.copytree(os.path.join(os.path.dirname(HERE), "flycue"),
+                    os.path.join(addons, "flycue"),
+                    ignore=shutil.ignore_patterns("__pycache__"))
+    with open(os.path.join(addons, "flycue", "command_line.py"), "a",
+              encoding="utf-8") as stream:
+        stream.write(OLDER_COPY)
+    # Blender takes these folders only when they exist; else it would save
+    # into the machine's own user preferences.
+    config = os.path.join(user, "config")
+    os.makedirs(config)
+    env = dict(os.environ, BLENDER_USER_CONFIG=config,
+               BLENDER_USER_SCRIPTS=os.path.join(user, "scripts"))
+    result = blender(executable, ["--python-expr", ENABLE_SCRIPT], env=env)
+    if not os.path.exists(os.path.join(config, "userpref.blend")):
+        fail("enabling the older copy saved no preferences in %s: %s"
+             % (config, describe(result)))
+        return
+    loaded = blender(executable, ["--python-expr", LOADED_SCRIPT % addons],
+                     env=env)
+    if result.returncode != 0 or loaded.returncode != 0:
+        fail("the older copy is not installed and enabled at start: %s; %s"
+             % (describe(result), describe(loaded)))
+        return
+    output = os.path.join(work, "beside.json")
+    result = blender(executable, [os.path.join(scenes, scene + ".blend"),
+                                  "--python", EXPORTER, "--", "--output",
+                                  output], env=env)
+    if result.returncode != 0 or read_text(output) != read_text(exported):
+        fail("launcher with an older copy installed and enabled: %s"
+             % describe(result))
+    else:
+        print("ok: with an older copy of the add-on installed and enabled, "
+              "the launcher runs the one beside it")
 
 
 def read_text(path):
@@ -362,6 +530,20 @@ prefs.game_fps, prefs.game_aspect, prefs.fit = 144.0, "21:9", "crop"
 settings = flycue.preferences.Settings(bpy.context)
 ok = ok and (settings.game_fps, settings.game_aspect_text,
              settings.fit) == (144.0, "21:9", "crop")
+# A script's call takes the preferences for what it does not give. The
+# startup scene's camera (50 mm on 36 mm, 16:9 at 24 fps) at Crop for 21:9
+# shows 2 atan(0.36 * 21 / 16) across.
+import json, math
+path = bpy.app.tempdir + "prefs.json"
+ok = ok and bpy.ops.export_anim.flycue(filepath=path) == {'FINISHED'}
+keys = json.load(open(path))
+ok = ok and abs(keys[2]["time"] - keys[1]["time"] - 1 / 144) < 1e-6
+ok = ok and abs(keys[0]["fov"] - 2 * math.atan(0.36 * 21 / 16)) < 1e-6
+ok = ok and bpy.ops.export_anim.flycue(filepath=path, game_fps=60,
+                                       fit="width") == {'FINISHED'}
+keys = json.load(open(path))
+ok = ok and abs(keys[2]["time"] - keys[1]["time"] - 1 / 60) < 1e-6
+ok = ok and abs(keys[0]["fov"] - 2 * math.atan(0.36)) < 1e-6
 # The installed guide reads the arena description packed beside it.
 ok = ok and flycue.arena_guide._menu_add in bpy.types.VIEW3D_MT_add.draw._draw_funcs
 ok = ok and bpy.ops.object.flycue_arena_guide(scale=100.0) == {'FINISHED'}
@@ -395,20 +577,80 @@ def run_install(executable, work):
         fail("add-on install/enable/disable: %s" % describe(result))
     elif not problems:
         print("ok: %s (legacy bl_info and extension manifest agree) "
-              "installs, enables (operators, menus, preferences, the arena "
-              "guide from its packed description) and disables"
+              "installs, enables (operators, menus, preferences, also for a "
+              "script's export, the arena guide from its packed description) "
+              "and disables"
               % os.path.basename(archive))
+
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+# The checks that play exports through the host program, each its own
+# script with --blender and --host.
+HOST_CHECKS = ("end_to_end.py", "judder.py", "view_alignment.py")
+
+
+def find_host():
+    """The newest flycue-host the checkout's build presets made, or None."""
+    built = [os.path.join(ROOT, "build", preset, "bin", "flycue-host")
+             for preset in ("release", "ci-release")]
+    built = [path for path in built if os.access(path, os.X_OK)]
+    return max(built, key=os.path.getmtime) if built else None
+
+
+def run_check(name, command):
+    """One whole check script in its own process; True if it passed."""
+    result = subprocess.run(command, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, universal_newlines=True)
+    lines = result.stdout.strip().splitlines()
+    if result.returncode != 0:
+        said = [line for line in lines if "FAIL" in line][:10] or lines[-8:]
+        fail("%s: exit %d:\n    %s" % (name, result.returncode,
+                                       "\n    ".join(said)))
+        return False
+    print("ok: %s: %s" % (name, lines[-1] if lines else "passed"))
+    return True
+
+
+def run_whole_checks(args, work):
+    """The host's and the window's checks; returns what could not run."""
+    not_run = []
+    host = args.host or find_host()
+    if host:
+        for name in HOST_CHECKS:
+            run_check(name, [sys.executable, os.path.join(HERE, name),
+                             "--blender", args.blender, "--host", host])
+    else:
+        not_run.append("%s (no flycue-host: build the release preset or "
+                       "pass --host)" % ", ".join(HOST_CHECKS))
+    xvfb = shutil.which("xvfb-run")
+    if xvfb:
+        run_check("check_modal.py", [
+            xvfb, "-a", args.blender, "--factory-startup",
+            "--enable-event-simulate", "--python",
+            os.path.join(HERE, "check_modal.py"), "--", "--work",
+            os.path.join(work, "modal")])
+    else:
+        not_run.append("check_modal.py (no xvfb-run: Debian's xvfb)")
+    return not_run
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--blender", default=shutil.which("blender"),
                         help="Blender executable (default: from PATH)")
+    parser.add_argument("--host", help="flycue-host for the checks that play "
+                        "exports (default: the newest in build/release or "
+                        "build/ci-release)")
+    parser.add_argument("--exporter-only", action="store_true",
+                        help="only the exporter's own checks, without the "
+                        "host's and the window's (CTest runs those as tests "
+                        "of their own)")
     parser.add_argument("--keep", help="work in this folder and keep it")
     args = parser.parse_args(argv)
     if not args.blender:
         print("run_tests: no blender on PATH; pass --blender", file=sys.stderr)
         return 2
+    not_run = []
 
     work = args.keep or tempfile.mkdtemp(prefix="flycue-blender-")
     os.makedirs(work, exist_ok=True)
@@ -429,16 +671,25 @@ def main(argv):
         check_errors(batch, errors)
         check_warnings(batch, warnings)
         run_processes(args.blender, scenes, work, exports[0])
+        run_installed_copy(args.blender, scenes, work, exports[0])
         run_in_blender(args.blender, scenes, work)
         run_import_checks(args.blender, work)
         run_install(args.blender, work)
+        if args.exporter_only:
+            not_run.append("the host's and the window's checks "
+                           "(--exporter-only)")
+        else:
+            not_run += run_whole_checks(args, work)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
+    for what in not_run:
+        print("not run: %s" % what)
     if failures:
         print("run_tests: %d failures" % len(failures))
         return 1
-    print("run_tests: all passed")
+    print("run_tests: all passed%s" % (", but not all ran" if not_run
+                                       else ""))
     return 0
 
 

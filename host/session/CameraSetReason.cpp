@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ConsoleFormat.h"
+#include "KeySelection.h"
 #include "SvgWriter.h"
 
 void CameraSetReason::addFrame(const hostsim::FrameRecord& record, float animationTime,
@@ -20,6 +22,13 @@ void CameraSetReason::addFrame(const hostsim::FrameRecord& record, float animati
                   : keys->count == 0      ? noKeys
                   : !settings.activated() ? notActivated
                                           : noKeyDue;
+    // A key is due from the earliest key time (and 0) to a little past the
+    // latest (KeySelection.h): within that span the host cannot tell which key.
+    if (cause == noKeyDue && !std::isnan(keys->earliest) && animationTime >= 0.0f &&
+        animationTime >= keys->earliest && !isPastTheEnd(animationTime, keys->latest)) {
+        cause = std::isfinite(settings.scale()) ? unknown : scaleNotFinite;
+        scale_ = settings.scale();
+    }
     if (cause == noKeyDue && std::isfinite(animationTime)) {
         bool first = counts_[noKeyDue] == 0;
         timeLow_ = first ? animationTime : std::min(timeLow_, animationTime);
@@ -58,6 +67,12 @@ std::string CameraSetReason::text(const DispatchedSettings& settings) const {
             case notActivated:
                 part = "the plug-in was not activated (flycue_activate)";
                 break;
+            case scaleNotFinite:
+                part = "at scale " + consoleFloat(scale_) +
+                       " no pose is finite, and the plug-in leaves the camera as it is";
+                break;
+            case unknown:
+                continue;  // the host cannot tell: nothing said of these frames
             case noKeyDue: {
                 part = "no key was due at the animation time, " + secondsText(timeLow_) + " to " +
                        secondsText(timeHigh_);

@@ -9,7 +9,8 @@
 
 // Why the plug-in set the camera on no frame, as far as the host can tell
 // from the frames it rendered and the lines it dispatched: no replay, no
-// animation, no keys, not activated, or no key due at the animation time.
+// animation, no keys, not activated, no key due at the animation time, or a
+// scale that makes every pose not finite.
 class CameraSetReason {
 public:
     // Every rendered frame, in order, with its animation time and the
@@ -24,11 +25,12 @@ public:
 private:
     // What kept each frame of a replay from being set, in the order it is
     // looked for.
-    enum Cause { noAnimation, noKeys, notActivated, noKeyDue, causes };
+    enum Cause { noAnimation, noKeys, notActivated, noKeyDue, scaleNotFinite, unknown, causes };
 
     std::uint64_t frames_ = 0;
     std::uint64_t inReplay_ = 0;
     std::uint64_t set_ = 0;
     std::array<std::uint64_t, causes> counts_{};
     float timeLow_ = 0.0f, timeHigh_ = 0.0f;  // of the frames with no key due
+    float scale_ = 0.0f;                      // the last scale that was not finite
 };

@@ -26,6 +26,7 @@ public:
     // The values as the plug-in presents them; the file is empty until one loaded.
     PictureLegend legend() const;
     float startTime() const { return startTime_; }
+    float scale() const { return scale_; }
 
     // The keys the plug-in holds: how many, and the earliest and latest
     // finite key times (NaN when there are none).

@@ -208,4 +208,11 @@ CameraPose keyToCameraPose(CameraFrame key, float animationScale, Rotator animat
     return pose;
 }
 
+bool isFinitePose(const CameraPose& pose) {
+    return std::isfinite(pose.location.X) && std::isfinite(pose.location.Y) &&
+           std::isfinite(pose.location.Z) && std::isfinite(pose.fov) &&
+           pose.rotation.Pitch != invalidAngle && pose.rotation.Yaw != invalidAngle &&
+           pose.rotation.Roll != invalidAngle;
+}
+
 }  // namespace posemath

@@ -60,5 +60,9 @@ Quat keyOrientation(CameraFrame key, Rotator animationRotation);
 // The key's location (file X mirrored, scaled, turned by the animation
 // rotation), its orientation in the game's camera axes, and its fov in degrees.
 CameraPose keyToCameraPose(CameraFrame key, float animationScale, Rotator animationRotation);
+// Whether the game camera can take the pose: a finite location and field of
+// view, and no angle that came out NaN (-2147483648). A key whose pose is
+// not is never set: the frame leaves the camera as it is.
+bool isFinitePose(const CameraPose& pose);
 
 }  // namespace posemath
