@@ -56,8 +56,12 @@ TEST(HostPreviewTest, OneCommandPlaysTheShotWholeAndWritesBothPicturesBesideIt) 
 TEST(HostPreviewTest, PlacementIsTakenAsTheConsoleCommandsTakeIt) {
     TempFolder folder;
     std::filesystem::path shot = folder.write("shot.json", flight());
-    // A relative name, read from the current folder.
+    // A relative name, read from the current folder (on another drive, as
+    // under Wine, there is none: the whole name then).
     std::string relative = std::filesystem::relative(shot).string();
+    if (relative.empty()) {
+        relative = shot.string();
+    }
     HostRun run =
         runHostWith({"--preview", relative, "--scale", "2.5cm", "--rotation", "0", "16384", "1x",
                      "--start-time", "1.5", "--plot", (folder.path() / "p.svg").string()});

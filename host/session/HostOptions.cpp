@@ -76,6 +76,10 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& i, HostOption
         }
         PreviewOptions& preview = *options.preview;
         if (arg == "--preview") {
+            if (args[i + 1].empty()) {
+                error = "--preview needs the name of an animation file";
+                return false;
+            }
             preview.file = args[++i];
         } else if (arg == "--scale") {
             preview.scale = args[++i];

@@ -77,6 +77,7 @@ int runPreview(const HostOptions& given, std::ostream& out, std::ostream& err) {
     if (failed) {
         file = *preview.file;
     }
+    file.make_preferred();  // one kind of separator in the paths printed
     if (options.plotPath.empty()) {
         options.plotPath = besideFile(file, "-path.svg");
     }
