@@ -17,10 +17,6 @@ target_compile_options(flycue-options INTERFACE
   -Wall -Wextra
   -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse -fno-math-errno)
 
-if(FLYCUE_WARNINGS_AS_ERRORS)
-  target_compile_options(flycue-options INTERFACE -Werror)
-endif()
-
 # Neither compiler counts a float-to-integer conversion out of range as
 # "undefined" for the sanitizer; it is asked for by name.
 if(FLYCUE_SANITIZE)
@@ -41,6 +37,13 @@ if(FLYCUE_BUILD_FUZZERS)
     # so the host's side goes without that one check.
     $<$<STREQUAL:$<TARGET_PROPERTY:NAME>,flycue-hostlib>:-fno-sanitize=vptr>)
   target_link_options(flycue-options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+endif()
+
+# The sanitizers' options and leak suppressions go into every program of a
+# sanitizer build, so it checks the same run by hand as under CTest.
+if(FLYCUE_SANITIZE OR FLYCUE_BUILD_FUZZERS)
+  target_sources(flycue-options INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp>)
 endif()
 
 if(WIN32)

@@ -4,6 +4,7 @@
 
 #include "HostProgram.h"
 #include "InteractiveConsole.h"
+#include "StandardInput.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -17,5 +18,5 @@ int main(int argc, char** argv) {
 #endif
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return runHost(args, std::cin, std::cout, std::cerr, standardInputIsTerminal());
+    return runHost(args, standardInput(), std::cout, std::cerr, standardInputIsTerminal());
 }

@@ -3,11 +3,14 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "SharedLibrary.h"
+#include "support/RenderWatch.h"
+#include "support/TempFolder.h"
 
 #if !defined(_WIN32)
 
@@ -101,9 +104,13 @@ public:
         }
     }
 
-    // Ends input with Ctrl-D and gives the exit status.
+    // Ends input with Ctrl-D and gives the exit status. The test's own copy
+    // of the terminal closes first: while it is open the terminal never
+    // reports its end to the reader, which would wait out its timeout.
     int finish() {
         type("\x04");
+        close(slave_);
+        slave_ = -1;
         while (readSome(10000)) {
         }
         int status = 0;
@@ -200,6 +207,41 @@ TEST(HostConsoleTest, TabCompletesCommandNamesAndUpRecallsALine) {
     EXPECT_TRUE(session.waitFor("Start time: 7.0")) << session.shown();
     session.type("\x1b[A\x1b[A\r");
     EXPECT_TRUE(session.waitFor("Activated: false")) << session.shown();
+    EXPECT_EQ(session.finish(), 0) << session.shown();
+}
+
+TEST(HostConsoleTest, CtrlCAtThePromptDropsTheLineBeingTyped) {
+    TerminalSession session({"-"});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(prompt)) << session.shown();
+    session.type("flycue_start_time 5");
+    ASSERT_TRUE(session.waitFor("flycue_start_time 5")) << session.shown();
+    session.type("\x03");
+    EXPECT_TRUE(session.waitFor(prompt)) << "a new prompt: " << session.shown();
+    session.type("flycue_show\r");
+    EXPECT_TRUE(session.waitFor("Start time: 0.0"))
+        << "the dropped line never ran: " << session.shown();
+    EXPECT_EQ(session.finish(), 0) << session.shown();
+}
+
+TEST(HostConsoleTest, CtrlCStopsALongRequestAndTheSessionGoesOn) {
+    TempFolder folder;
+    TerminalSession session(
+        {"--render-fps", "1000", "--trace", (folder.path() / "trace.csv").string(), "-"});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitFor(prompt)) << session.shown();
+    session.type("flycue_start_time 2\r");
+    ASSERT_TRUE(session.waitFor("Start time: 2.0")) << session.shown();
+    session.type("replay_start\r");
+    ASSERT_TRUE(session.waitFor(prompt)) << session.shown();
+    // A day at a thousand frames a second: stopped once it is under way.
+    session.type("replay_play 86400\r");
+    std::thread interrupt = whenRendering(folder.path(), [&session] { session.type("\x03"); });
+    interrupt.join();
+    EXPECT_TRUE(session.waitFor("replay_play: stopped by SIGINT after ")) << session.shown();
+    EXPECT_TRUE(session.waitFor(prompt)) << session.shown();
+    session.type("flycue_show\r");
+    EXPECT_TRUE(session.waitFor("Start time: 2.0")) << "the session as it was: " << session.shown();
     EXPECT_EQ(session.finish(), 0) << session.shown();
 }
 

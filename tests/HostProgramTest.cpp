@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleFormat.h"
+#include "ConsoleLine.h"
 #include "HostProgram.h"
 #include "HostSession.h"
 #include "math/PoseMath.h"
 #include "support/FailingStreams.h"
 #include "support/HostRunner.h"
 #include "support/PluginFixture.h"
+#include "support/ScriptedInput.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -223,6 +225,9 @@ TEST(HostProgramTest, FrameRatesAreBounded) {
         {{"--replay-hz", "1e308"}, 2},
         {{"--render-fps", "-60"}, 2},
         {{"--render-fps", "0"}, 2},
+        // So slow that not even a day's request renders a frame.
+        {{"--render-fps", "4.9e-324"}, 2},
+        {{"--render-fps", "1.1e-5"}, 2},
         {{"--replay-hz", "nan"}, 2},
         {{"--render-fps", "1000", "--replay-hz", "1000"}, 0},
         {{"--render-fps", "0.5"}, 0},
@@ -234,15 +239,48 @@ TEST(HostProgramTest, FrameRatesAreBounded) {
         HostRun run = runHostWith(args);
         EXPECT_EQ(run.status, c.status);
         if (c.status == 2) {
-            EXPECT_EQ(run.err.rfind("flycue-host: " + c.args[0] +
-                                        " needs a positive number up to 1000, not \"" + c.args[1] +
-                                        "\"\n",
-                                    0),
-                      0u)
-                << run.err;
+            std::string expected =
+                c.args[0] == "--render-fps"
+                    ? "flycue-host: --render-fps needs a rate from one frame a day (1/86400) up "
+                      "to 1000, not \"" +
+                          c.args[1] + "\"\n"
+                    : "flycue-host: " + c.args[0] + " needs a positive number up to 1000, not \"" +
+                          c.args[1] + "\"\n";
+            EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
         } else {
             EXPECT_EQ(run.err, "");
         }
+    }
+}
+
+TEST(HostProgramTest, RequestsThatRenderNoFrameAreRefused) {
+    struct Case {
+        const char* rate;
+        const char* line;
+        const char* err;  // empty: frames rendered
+    };
+    const Case cases[] = {
+        {"0.001", "replay_play 10",
+         "replay_play: one request renders at least one frame, at 0.001 frames per second at "
+         "least 500 s, not 10\n"},
+        {"60", "replay_play 0.001",
+         "replay_play: one request renders at least one frame, at 60 frames per second at least "
+         "0.008333333333333333 s, not 0.001\n"},
+        {"0.001", "replay_play 500", ""},
+        {"1.1574074074074073e-05", "replay_play 86400", ""},
+        {"60", "replay_play 0.01", ""},
+    };
+    TempFolder folder;
+    std::string trace = (folder.path() / "trace.csv").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rate) + " frames per second, " + c.line);
+        HostRun run = runHostWith(
+            {"--render-fps", c.rate, "--trace", trace, "-e", "replay_start", "-e", c.line});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.err);
+        std::string rows = readFile(trace);
+        bool rendered = rows.find('\n') != rows.size() - 1;
+        EXPECT_EQ(rendered, std::string(c.err).empty()) << rows;
     }
 }
 
@@ -403,15 +441,15 @@ TEST(HostProgramTest, HandleNullAndPluginUnloadRefuseBadRequests) {
         {"handle_null camera 3 4", "usage: handle_null replay|camera FRAMES\n"},
         {"handle_null replay x", "handle_null: \"x\" is not a number\n"},
         {"handle_null replay 2.5",
-         "handle_null: the frame count must be a whole number up to 86400000, not 2.5\n"},
+         "handle_null: the frame count must be a whole number up to 86400000, not \"2.5\"\n"},
         {"handle_null camera -1",
-         "handle_null: the frame count must be a whole number up to 86400000, not -1\n"},
+         "handle_null: the frame count must be a whole number up to 86400000, not \"-1\"\n"},
         {"handle_null camera 86400001",
-         "handle_null: the frame count must be a whole number up to 86400000, not 86400001\n"},
+         "handle_null: the frame count must be a whole number up to 86400000, not \"86400001\"\n"},
         {"plugin", "usage: plugin unload [NAME]\n"},
         {"plugin load flycue", "usage: plugin unload [NAME]\n"},
         {"plugin unload flycue now", "usage: plugin unload [NAME]\n"},
-        {"plugin unload other", "plugin: no plug-in other is loaded\n"},
+        {"plugin unload other", "plugin: no plug-in \"other\" is loaded\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -429,6 +467,173 @@ TEST(HostProgramTest, PluginUnloadTakesThePluginsCommandsAway) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "unknown command: flycue_show\nplugin: no plug-in is loaded\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostProgramTest, ConsoleLinesLongerThanTheMostAreRefusedAndTheSessionGoesOn) {
+    // A line of exactly the most bytes runs: the command, padded with spaces.
+    std::string longest = "flycue_start_time 5";
+    longest.resize(maxConsoleLineBytes, ' ');
+    std::string tooLong = "flycue_start_time 6";
+    tooLong.resize(maxConsoleLineBytes + 1, ' ');
+    // (Its line ends in CR LF: the CR is the line's, as the console reads it.)
+    // Forty thousand words, beyond the most, and the last with no end of line.
+    std::string manyWords;
+    for (int i = 0; i < 40000; ++i) {
+        manyWords += "a ";
+    }
+    const std::string refused = "more than the 65536 a console line may have; it was not run\n";
+    TempFolder folder;
+    std::string script = folder
+                             .write("session.txt", longest + "\n" + tooLong + "\r\n" + manyWords +
+                                                       "\nflycue_start_time 7\n" + manyWords)
+                             .string();
+    struct Case {
+        const char* note;
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"from a script",
+         {script},
+         "",
+         "flycue-host: line 2 of the script " + script + " has 65538 bytes, " + refused +
+             "flycue-host: line 3 of the script " + script + " has 80000 bytes, " + refused +
+             "flycue-host: line 5 of the script " + script + " has 80000 bytes, " + refused},
+        {"from standard input",
+         {"-"},
+         readFile(script),
+         "flycue-host: line 2 of standard input has 65538 bytes, " + refused +
+             "flycue-host: line 3 of standard input has 80000 bytes, " + refused +
+             "flycue-host: line 5 of standard input has 80000 bytes, " + refused},
+        {"from the command line",
+         {"-e", longest, "-e", tooLong, "-e", "flycue_start_time 7"},
+         "",
+         "flycue-host: the line has 65537 bytes, " + refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        HostRun run = runHostWith(c.args, c.input);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "Start time: 5.0\nStart time: 7.0\n");
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(HostProgramTest, AByteOrderMarkIsSkippedAtTheStartOfTheInputOnly) {
+    const std::string mark = "\xEF\xBB\xBF";
+    TempFolder folder;
+    struct Case {
+        const char* note;
+        std::string text;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a mark before the first line", mark + "flycue_start_time 2\n", "Start time: 2.0\n", ""},
+        {"a mark and nothing else", mark, "", ""},
+        {"only the first three bytes of one",
+         "\xEF\xBB"
+         "flycue_start_time 2\n",
+         "",
+         "unknown command: \xEF\xBB"
+         "flycue_start_time\n"},
+        {"a mark on a later line is the line's own",
+         "flycue_start_time 2\n" + mark + "flycue_start_time 3\n", "Start time: 2.0\n",
+         "unknown command: " + mark + "flycue_start_time\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        std::string script = folder.write("session.txt", c.text).string();
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{script}, std::vector<std::string>{"-"}}) {
+            HostRun run = runHostWith(args, c.text);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+}
+
+TEST(HostProgramTest, TheHostsOwnMessagesShowControlCharactersEscaped) {
+    struct Case {
+        std::string line;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"flycue_\x1b[2Jwipe", "unknown command: flycue_\\u001b[2Jwipe\n"},
+        {"replay_play \"1\a\"", "replay_play: \"1\\u0007\" is not a number\n"},
+        {"camera_set 1 2 3 4 5 6 \"\x1b]0;title\a\"",
+         "camera_set: \"\\u001b]0;title\\u0007\" is not a number\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        HostRun run = runHostWith({"-e", "replay_start", "-e", c.line});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(HostProgramTest, InputThatRunsOutOfMemorySaysSo) {
+    ScriptedInput in({{"flycue_start_time 1\n", ScriptedInput::Then::runOutOfMemory},
+                      {"flycue_start_time 2\n"}});
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runHost({"--module", builtModulePath(), "-"}, in, out, err), 2);
+    EXPECT_EQ(out.str(), "Start time: 1.0\n");
+    EXPECT_EQ(err.str(), "flycue-host: cannot read standard input: memory ran out\n");
+}
+
+TEST(HostProgramTest, ARunThatFailsBeforeItStartsLeavesEveryOutputAsItWas) {
+    TempFolder folder;
+    const std::string plot = folder.write("keep.svg", "the earlier path").string();
+    const std::string sheet = folder.write("keepv.svg", "the earlier view").string();
+    const std::string trace = folder.write("keep.csv", "the earlier trace").string();
+    const std::string missing = (folder.path() / "nonexistent" / "x.csv").string();
+    const std::string outputs[] = {"--plot", plot, "--view", sheet, "--trace", trace};
+    struct Case {
+        const char* note;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"an output whose folder is not there",
+         {"--view-points", missing, "-e", "replay_start", "-e", "replay_play 1"},
+         1,
+         "flycue-host: cannot create the view points file " + missing + "\n"},
+        {"a script that is not there",
+         {(folder.path() / "missing.txt").string()},
+         2,
+         "flycue-host: cannot open the script " + (folder.path() / "missing.txt").string() + "\n"},
+        {"a module that does not load",
+         {"--module", (folder.path() / "missing.so").string()},
+         1,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        std::vector<std::string> args(std::begin(outputs), std::end(outputs));
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        HostRun run = runHostWith(args);
+        EXPECT_EQ(run.status, c.status);
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        }
+        EXPECT_EQ(readFile(plot), "the earlier path");
+        EXPECT_EQ(readFile(sheet), "the earlier view");
+        EXPECT_EQ(readFile(trace), "the earlier trace");
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(folder.path())) {
+            ++files;
+        }
+        EXPECT_EQ(files, 3u) << "nothing left beside them";
+    }
 }
 
 }  // namespace

@@ -59,8 +59,10 @@ struct LimitedRun {
     std::string out;
 };
 
-// Runs the host program with its address space limited to limitBytes.
-LimitedRun runLimited(const std::vector<std::string>& args, rlim_t limitBytes) {
+// Runs the host program with its address space limited to limitBytes; its
+// standard error goes to errPath when one is given.
+LimitedRun runLimited(const std::vector<std::string>& args, rlim_t limitBytes,
+                      const std::string& errPath = "") {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return {-1, "pipe failed"};
@@ -75,6 +77,12 @@ LimitedRun runLimited(const std::vector<std::string>& args, rlim_t limitBytes) {
         rlimit limit{limitBytes, limitBytes};
         setrlimit(RLIMIT_AS, &limit);
         dup2(pipeEnds[1], STDOUT_FILENO);
+        if (!errPath.empty()) {
+            std::FILE* err = std::fopen(errPath.c_str(), "wb");
+            if (err != nullptr) {
+                dup2(fileno(err), STDERR_FILENO);
+            }
+        }
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         execv(argv[0], argv.data());
@@ -277,6 +285,42 @@ TEST(MemoryLimitTest, ALoadsMemoryDoesNotFollowTheFilesWhiteSpaceOrWhatItSkips) 
                                    : "Error: failed to parse file: " +
                                          (folder.path() / "data/flycue/shot.json").string();
         EXPECT_EQ(limited.out, expected + "\n");
+    }
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// A script line of 20 MB, ten million words, at address-space limits from
+// 64 MB up: one line says it was too long, and the session goes on.
+TEST(MemoryLimitTest, AHugeConsoleLineIsRefusedInBoundedMemory) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "an address-space limit is a POSIX resource limit";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
+#else
+    TempFolder folder;
+    std::string line;
+    line.reserve(20'000'000);
+    for (int i = 0; i < 10'000'000; ++i) {
+        line += "a ";
+    }
+    std::string script = folder.write("session.txt", line + "\nflycue_start_time 3\n").string();
+    line = std::string();
+    std::string errPath = (folder.path() / "err.txt").string();
+    const std::vector<std::string> args = {(programFolder() / "flycue-host").string(), "--module",
+                                           (programFolder() / moduleFileName("flycue")).string(),
+                                           script};
+    for (rlim_t megabytes : {64, 256, 800}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
+        LimitedRun run = runLimited(args, megabytes << 20, errPath);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "Start time: 3.0\n");
+        EXPECT_EQ(readFile(errPath), "flycue-host: line 1 of the script " + script +
+                                         " has 20000000 bytes, more than the 65536 a console "
+                                         "line may have; it was not run\n");
     }
 #endif
 }

@@ -255,15 +255,14 @@ TEST(ViewSheetTest, VideoIsEncodedOrItsFailureReported) {
     ASSERT_GT(bytes.size(), 12u);
     EXPECT_EQ(bytes.substr(4, 4), "ftyp") << "an MP4 file";
 
-    // The encoder cannot write into a folder: its failure fails the run.
+    // A folder cannot take the video's place: the run fails before it starts.
     std::filesystem::create_directories(folder.path() / "a-folder");
     std::string dir = (folder.path() / "a-folder").string();
     HostRun failed =
         runHostWith({"--view-video", dir, "-e", "replay_start", "-e", "replay_play 0.5"});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, "flycue-host: the encoder ffmpeg failed writing " + dir +
-                              ": it ended with exit status 1 (ffmpeg said: file:" + dir +
-                              ": Is a directory)\n");
+    EXPECT_EQ(failed.err, "flycue-host: cannot create the video file " + dir + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 }  // namespace

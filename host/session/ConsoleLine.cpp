@@ -11,9 +11,12 @@ bool isBlankLine(std::string_view line) {
     return true;
 }
 
-std::vector<std::string> splitConsoleLine(std::string_view line) {
-    std::vector<std::string> words;
-    std::string word;
+namespace {
+
+// Walks the words of a line, calling onByte(c) for each byte of a word and
+// onEnd() after each word.
+template <typename OnByte, typename OnEnd>
+void walkWords(std::string_view line, OnByte onByte, OnEnd onEnd) {
     bool inWord = false;
     bool quoted = false;
     for (char c : line) {
@@ -22,18 +25,47 @@ std::vector<std::string> splitConsoleLine(std::string_view line) {
             inWord = true;
         } else if (isConsoleSpace(c) && !quoted) {
             if (inWord) {
-                words.push_back(std::move(word));
-                word.clear();
+                onEnd();
                 inWord = false;
             }
         } else {
-            word += c;
+            onByte(c);
             inWord = true;
         }
     }
     if (inWord) {
-        words.push_back(std::move(word));
+        onEnd();
     }
+}
+
+}  // namespace
+
+std::vector<std::string> splitConsoleLine(std::string_view line) {
+    // First the words' sizes, then the words made at those sizes: no word
+    // grows by reallocation, and neither does the list.
+    std::vector<std::size_t> sizes;
+    std::size_t size = 0;
+    walkWords(
+        line, [&size](char) { ++size; },
+        [&] {
+            sizes.push_back(size);
+            size = 0;
+        });
+    std::vector<std::string> words;
+    words.reserve(sizes.size());
+    std::string word;
+    walkWords(
+        line,
+        [&](char c) {
+            if (word.empty()) {
+                word.reserve(sizes[words.size()]);
+            }
+            word += c;
+        },
+        [&] {
+            words.push_back(std::move(word));
+            word = std::string();
+        });
     return words;
 }
 

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "CommandTable.h"
+#include "ConsoleFormat.h"
+#include "Interrupts.h"
 #include "RequestLimits.h"
 #include "StrictNumber.h"
 
@@ -64,7 +66,8 @@ void HostCommands::usage() {
 bool HostCommands::number(const std::vector<std::string>& words, std::size_t index, double& value) {
     std::optional<double> parsed = strictDouble(words[index]);
     if (!parsed) {
-        err_ << current_->name << ": \"" << words[index] << "\" is not a number\n";
+        err_ << fmt::format("{}: \"{}\" is not a number\n", current_->name,
+                            QuotedText{words[index]});
         return false;
     }
     value = *parsed;
@@ -170,7 +173,15 @@ void HostCommands::replayPlay(const std::vector<std::string>& words) {
         err_ << "replay_play: no replay is shown; start one with replay_start\n";
         return;
     }
-    game_.renderFrames(static_cast<std::uint64_t>(std::llround(seconds * renderFps_)));
+    auto frames = static_cast<std::uint64_t>(std::llround(seconds * renderFps_));
+    if (frames == 0 && seconds > 0.0) {
+        err_ << fmt::format(
+            "replay_play: one request renders at least one frame, at {} frames per second "
+            "at least {} s, not {}\n",
+            renderFps_, 0.5 / renderFps_, words[1]);
+        return;
+    }
+    renderFrames(frames);
 }
 
 void HostCommands::replayPause(const std::vector<std::string>& words) {
@@ -222,7 +233,7 @@ void HostCommands::render(const std::vector<std::string>& words) {
     // Paused for the duration, so the clocks stand still.
     bool playing = game_.replayPlaying();
     game_.pauseReplay();
-    game_.renderFrames(static_cast<std::uint64_t>(frames));
+    renderFrames(static_cast<std::uint64_t>(frames));
     if (playing) {
         game_.resumeReplay();
     }
@@ -239,8 +250,8 @@ void HostCommands::handleNull(const std::vector<std::string>& words) {
     if (frames < 0.0 || frames != std::trunc(frames) ||
         frames > static_cast<double>(requestLimits::maxFrames)) {
         err_ << fmt::format(
-            "handle_null: the frame count must be a whole number up to {}, not {}\n",
-            requestLimits::maxFrames, words[2]);
+            "handle_null: the frame count must be a whole number up to {}, not \"{}\"\n",
+            requestLimits::maxFrames, QuotedText{words[2]});
         return;
     }
     game_.handOutNull(words[1] == "replay" ? hostsim::Handle::Replay : hostsim::Handle::Camera,
@@ -252,8 +263,21 @@ void HostCommands::plugin(const std::vector<std::string>& words) {
         return usage();
     }
     if (!module_.loaded() || (words.size() == 3 && words[2] != module_.name())) {
-        err_ << "plugin: no plug-in " << (words.size() == 3 ? words[2] + " " : "") << "is loaded\n";
+        err_ << fmt::format("plugin: no plug-in {}is loaded\n",
+                            words.size() == 3 ? fmt::format("\"{}\" ", QuotedText{words[2]}) : "");
         return;
     }
     module_.unload();
+}
+
+void HostCommands::renderFrames(std::uint64_t frames) {
+    // A frame at a time, so that an interrupt stops the request within one.
+    for (std::uint64_t frame = 0; frame < frames; ++frame) {
+        if (int signal = interrupts::requested()) {
+            err_ << fmt::format("{}: stopped by {} after {} of {} frames\n", current_->name,
+                                interrupts::signalName(signal), frame, frames);
+            return;
+        }
+        game_.renderFrame();
+    }
 }

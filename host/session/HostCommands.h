@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -44,6 +45,8 @@ private:
     void handleNull(const std::vector<std::string>& words);
     void plugin(const std::vector<std::string>& words);
 
+    // Renders frames until done or until an interrupt, which it reports.
+    void renderFrames(std::uint64_t frames);
     bool number(const std::vector<std::string>& words, std::size_t index, double& value);
     void usage();
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ConsoleFormat.h"
 #include "RequestLimits.h"
 #include "StrictNumber.h"
 
@@ -26,6 +27,8 @@ const std::string hostUsage = fmt::format(
     "                     contact sheet of the standard arena in its perspective\n"
     "  --view-every S     seconds of animation time between two tiles (default: {every})\n"
     "  --view-video FILE.mp4  draw every rendered frame so, encoded by ffmpeg\n"
+    "  --encoder-wait S   seconds the encoder may go without taking a frame or\n"
+    "                     writing its file before it is given up (default: {encoderWait})\n"
     "  --view-points FILE.csv  where the view puts each arena vertex, per frame set\n"
     "  --aspect W:H       the game window's shape for the views (default: "
     "{aspectWidth}:{aspectHeight})\n"
@@ -39,9 +42,11 @@ const std::string hostUsage = fmt::format(
     "  --                 end of options: the next word is the script\n"
     "\n"
     "One replay_play plays at most a day ({maxPlaySeconds} s) and one render draws at most\n"
-    "{maxFrames} frames; --render-fps and --replay-hz go up to {maxRate}.\n",
+    "{maxFrames} frames; --render-fps and --replay-hz go up to {maxRate}, and --render-fps\n"
+    "is at least a frame a day (1/86400).\n",
     fmt::arg("renderFps", defaultRenderFps), fmt::arg("replayHz", defaultReplayHz),
-    fmt::arg("every", ViewOptions{}.every), fmt::arg("aspectWidth", ViewOptions{}.aspectWidth),
+    fmt::arg("every", ViewOptions{}.every), fmt::arg("encoderWait", ViewOptions{}.encoderWait),
+    fmt::arg("aspectWidth", ViewOptions{}.aspectWidth),
     fmt::arg("aspectHeight", ViewOptions{}.aspectHeight),
     fmt::arg("maxPlaySeconds", requestLimits::maxPlaySeconds),
     fmt::arg("maxFrames", requestLimits::maxFrames), fmt::arg("maxRate", requestLimits::maxRate));
@@ -116,9 +121,17 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& i, HostOption
         return true;
     }
     std::optional<double> rate = strictDouble(text);
+    if (arg == "--render-fps" &&
+        !(rate && *rate >= requestLimits::minRenderFps && *rate <= requestLimits::maxRate)) {
+        // A slower rate renders no frame in any request.
+        error = fmt::format(
+            "--render-fps needs a rate from one frame a day (1/86400) up to {}, not \"{}\"",
+            requestLimits::maxRate, QuotedText{text});
+        return false;
+    }
     if (!rate || !(*rate > 0.0 && *rate <= requestLimits::maxRate)) {
         error = fmt::format("{} needs a positive number up to {}, not \"{}\"", arg,
-                            requestLimits::maxRate, text);
+                            requestLimits::maxRate, QuotedText{text});
         return false;
     }
     (arg == "--render-fps" ? options.renderFps : options.replayHz) = *rate;

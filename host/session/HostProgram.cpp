@@ -6,58 +6,83 @@
 #include <optional>
 #include <ostream>
 
+#include <fmt/format.h>
+
+#include "ConsoleFormat.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 #include "InteractiveConsole.h"
+#include "Interrupts.h"
+#include "LineReader.h"
 #include "PreviewRun.h"
 
 namespace {
 
-// False when the stream failed while reading (a folder, a device error);
-// the end of the input is no failure.
-bool runLines(HostSession& session, std::istream& in) {
+// Runs the lines of a script or of standard input until its end or an
+// interrupt; the message for input that could not be read, empty when it
+// could.
+std::string runLines(HostSession& session, std::istream& in, const std::string& name) {
+    LineReader reader(in);
     std::string line;
-    while (std::getline(in, line)) {
-        session.runLine(line);
+    while (interrupts::requested() == 0) {
+        LineReader::Result result = reader.next(line);
+        if (interrupts::requested() != 0) {
+            // No line starts once the run is asked to stop.
+            break;
+        }
+        switch (result) {
+            case LineReader::Result::line:
+                session.runLine(line);
+                break;
+            case LineReader::Result::tooLong:
+                session.refuseLongLine(fmt::format("line {} of {}", reader.lineNumber(), name),
+                                       reader.length());
+                break;
+            case LineReader::Result::end:
+                return "";
+            case LineReader::Result::outOfMemory:
+                return fmt::format("cannot read {}: memory ran out", name);
+            case LineReader::Result::failed:
+                return fmt::format("cannot read {}", name);
+        }
     }
-    return !in.bad();
+    return "";
 }
 
-// Exit status 2 and the message for a script that cannot be read.
-int scriptFailure(HostSession& session, std::ostream& err, const std::string& message) {
-    err << "flycue-host: " << message << '\n';
-    session.finish();
-    return 2;
+// The script, opened before anything else runs, so that one that cannot be
+// opened ends the run with every output as it was; the reason in error.
+bool openScript(const std::string& name, std::ifstream& script, std::string& error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(std::filesystem::path(name), ignored)) {
+        error = fmt::format("cannot read the script {}: it is a folder", QuotedText{name});
+        return false;
+    }
+    script.open(name, std::ios::binary);
+    if (!script) {
+        error = fmt::format("cannot open the script {}", QuotedText{name});
+        return false;
+    }
+    return true;
 }
 
 // Runs the lines of the script, of standard input, or of the person at the
-// terminal; a status other than 0 when they could not be read.
-int runInput(HostSession& session, const HostOptions& options, std::istream& in, std::ostream& out,
-             std::ostream& err, bool interactive) {
-    if (options.script && *options.script != "-") {
-        const std::string& name = *options.script;
-        std::error_code ignored;
-        if (std::filesystem::is_directory(std::filesystem::path(name), ignored)) {
-            return scriptFailure(session, err,
-                                 "cannot read the script " + name + ": it is a folder");
-        }
-        std::ifstream script(name);
-        if (!script) {
-            return scriptFailure(session, err, "cannot open the script " + name);
-        }
-        if (!runLines(session, script)) {
-            return scriptFailure(session, err, "cannot read the script " + name);
-        }
-    } else if (options.script || options.lines.empty()) {
+// terminal; the message for input that could not be read, empty when it
+// could.
+std::string runInput(HostSession& session, const HostOptions& options, std::ifstream& script,
+                     std::istream& in, std::ostream& out, std::ostream& err, bool interactive) {
+    if (script.is_open()) {
+        return runLines(session, script, fmt::format("the script {}", QuotedText{*options.script}));
+    }
+    if (options.script || options.lines.empty()) {
         if (interactive) {
             ConsoleTarget console{session.commandNames(),
                                   [&session](const std::string& line) { session.runLine(line); }};
             runInteractive(console, in, out, err);
-        } else if (!runLines(session, in)) {
-            return scriptFailure(session, err, "cannot read standard input");
+            return "";
         }
+        return runLines(session, in, "standard input");
     }
-    return 0;
+    return "";
 }
 
 // Standard output is checked last, after everything that writes to it.
@@ -84,19 +109,40 @@ int runHost(const std::vector<std::string>& args, std::istream& in, std::ostream
         out << hostUsage;
         return flushed(out, err, 0);
     }
+    interrupts::Catching catching;
     if (options->preview) {
         return flushed(out, err, runPreview(*options, out, err));
+    }
+    std::ifstream script;
+    if (options->script && *options->script != "-" &&
+        !openScript(*options->script, script, error)) {
+        err << "flycue-host: " << error << '\n';
+        return 2;
     }
     HostSession session(*options, out, err);
     if (!session.start()) {
         return flushed(out, err, 1);
     }
     for (const std::string& line : options->lines) {
+        if (interrupts::requested() != 0) {
+            break;
+        }
         session.runLine(line);
     }
-    int status = runInput(session, *options, in, out, err, interactive);
-    if (status != 0) {
-        return flushed(out, err, status);
+    if (interrupts::requested() == 0) {
+        error = runInput(session, *options, script, in, out, err, interactive);
     }
-    return flushed(out, err, session.finish() ? 0 : 1);
+    bool written = session.finish();
+    if (int signal = interrupts::requested()) {
+        // Everything up to here is written: the lines run and the outputs as
+        // far as the session got.
+        err << fmt::format("flycue-host: stopped by {}; the outputs hold the session so far\n",
+                           interrupts::signalName(signal));
+        return flushed(out, err, interrupts::exitStatus(signal));
+    }
+    if (!error.empty()) {
+        err << "flycue-host: " << error << '\n';
+        return flushed(out, err, 2);
+    }
+    return flushed(out, err, written ? 0 : 1);
 }

@@ -1,9 +1,11 @@
 #include "HostSession.h"
 
-#include <fstream>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "ArenaModel.h"
+#include "ConsoleFormat.h"
 #include "ConsoleLine.h"
 #include "GameRates.h"
 
@@ -29,15 +31,11 @@ HostSession::~HostSession() {
 }
 
 bool HostSession::start() {
-    std::filesystem::path modulePath = options_.modulePath.empty()
-                                           ? programFolder() / moduleFileName("flycue")
-                                           : std::filesystem::path(options_.modulePath);
-    if (!module_.load(modulePath, game_)) {
-        err_ << "flycue-host: " << module_.error() << '\n';
-        return false;
-    }
+    // Every output first: one that cannot be made ends the run before the
+    // module is loaded, and none of the others has been touched.
     if (!options_.tracePath.empty() && !trace_.open(options_.tracePath)) {
-        err_ << "flycue-host: cannot create the trace file " << options_.tracePath << '\n';
+        err_ << fmt::format("flycue-host: cannot create the trace file {}\n",
+                            QuotedText{options_.tracePath});
         return false;
     }
     if (!options_.plotPath.empty()) {
@@ -46,13 +44,20 @@ bool HostSession::start() {
             err_ << "flycue-host: " << error << '\n';
             return false;
         }
-        plotFile_.open(options_.plotPath, std::ios::binary | std::ios::trunc);
-        if (!plotFile_) {
-            err_ << "flycue-host: cannot create the plot file " << options_.plotPath << '\n';
+        if (!plotFile_.open(options_.plotPath)) {
+            err_ << fmt::format("flycue-host: cannot create the plot file {}\n",
+                                QuotedText{options_.plotPath});
             return false;
         }
     }
     if (!view_.start(options_.view, options_.renderFps, err_)) {
+        return false;
+    }
+    std::filesystem::path modulePath = options_.modulePath.empty()
+                                           ? programFolder() / moduleFileName("flycue")
+                                           : std::filesystem::path(options_.modulePath);
+    if (!module_.load(modulePath, game_)) {
+        err_ << "flycue-host: " << module_.error() << '\n';
         return false;
     }
     game_.setFrameObserver([this](const hostsim::FrameRecord& record) {
@@ -74,23 +79,24 @@ bool HostSession::finish() {
     bool written = true;
     PictureLegend legend = settings_.legend();
     legend.cameraNotSet = reason_.text(settings_);
-    if (plotFile_.is_open()) {
+    if (plotFile_.isOpen()) {
         written = writePlot(legend);
     }
     written = view_.finish(legend, err_) && written;
     module_.unload();
     if (!options_.tracePath.empty() && !trace_.close()) {
-        err_ << "flycue-host: writing the trace file " << options_.tracePath << " failed\n";
+        err_ << fmt::format("flycue-host: writing the trace file {} failed\n",
+                            QuotedText{options_.tracePath});
         written = false;
     }
     return written;
 }
 
 bool HostSession::writePlot(const PictureLegend& legend) {
-    plotFile_ << plot_.svg(legend);
-    plotFile_.close();
-    if (!plotFile_) {
-        err_ << "flycue-host: writing the plot file " << options_.plotPath << " failed\n";
+    plotFile_.stream() << plot_.svg(legend);
+    if (!plotFile_.commit()) {
+        err_ << fmt::format("flycue-host: writing the plot file {} failed\n",
+                            QuotedText{options_.plotPath});
         return false;
     }
     return true;
@@ -112,7 +118,17 @@ std::vector<std::string> HostSession::commandNames() const {
     return names;
 }
 
+void HostSession::refuseLongLine(const std::string& where, std::uint64_t length) {
+    err_ << fmt::format(
+        "flycue-host: {} has {} bytes, more than the {} a console line may have; it was not "
+        "run\n",
+        where, length, maxConsoleLineBytes);
+}
+
 void HostSession::runLine(const std::string& line) {
+    if (line.size() > maxConsoleLineBytes) {
+        return refuseLongLine("the line", line.size());
+    }
     if (!isCommandLine(line)) {
         return;
     }
@@ -126,12 +142,12 @@ void HostSession::runWords(const std::vector<std::string>& words) {
     if (hostCommands_.run(words)) {
         return;
     }
-    if ((plotFile_.is_open() || options_.view.any()) &&
+    if ((plotFile_.isOpen() || options_.view.any()) &&
         game_.findCommand(words.front()) != nullptr) {
         settings_.dispatch(words, clock_.animationTime());
         legend_ = settings_.legend();
     }
     if (!game_.execute(words)) {
-        err_ << "unknown command: " << words.front() << '\n';
+        err_ << fmt::format("unknown command: {}\n", QuotedText{words.front()});
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <fstream>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -10,6 +10,7 @@
 #include "DispatchedSettings.h"
 #include "HostCommands.h"
 #include "HostOptions.h"
+#include "OutputFile.h"
 #include "PathPlot.h"
 #include "PictureClock.h"
 #include "PluginModule.h"
@@ -24,15 +25,20 @@ public:
     HostSession(const HostOptions& options, std::ostream& out, std::ostream& err);
     ~HostSession();
 
-    // Loads the module and opens the outputs; false (reported on err) when it cannot.
+    // Opens the outputs and loads the module; false (reported on err) when
+    // it cannot. The outputs take their names only when finish() writes them.
     bool start();
-    // Runs one console line: a host command or a registered command.
+    // Runs one console line: a host command or a registered command. A line
+    // longer than a console line may be is refused.
     void runLine(const std::string& line);
     // The same for a line's words, as the console would split them: words
     // that the console could not take (a file name with a double quote) too.
     void runWords(const std::vector<std::string>& words);
-    // Ends the session: unloads the module and finishes the outputs.
-    // Returns false when an output could not be written.
+    // Reports a console line too long to run; where says which line it was.
+    void refuseLongLine(const std::string& where, std::uint64_t length);
+    // Ends the session: unloads the module and finishes the outputs, each put
+    // in its target's place. Returns false when an output could not be
+    // written. Without it, a session's outputs leave their targets as they were.
     bool finish();
 
     hostsim::Game& game() { return game_; }
@@ -61,6 +67,6 @@ private:
     CameraSetReason reason_;
     // The path preview and the camera view's outputs.
     PathPlot plot_;
-    std::ofstream plotFile_;
+    OutputFile plotFile_;
     ViewOutputs view_;
 };

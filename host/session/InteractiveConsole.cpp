@@ -8,12 +8,19 @@
 #include <string_view>
 
 #include "ConsoleLine.h"
+#include "Interrupts.h"
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
+
+#include <csignal>
 
 #if defined(FLYCUE_HAVE_LIBEDIT)
 #include <editline/readline.h>
@@ -27,12 +34,57 @@ constexpr const char* plainGreeting =
     "flycue-host: type help for the commands; end of input (Ctrl-Z then Enter on Windows,\n"
     "Ctrl-D elsewhere) ends.\n";
 
+// After a line has run: a Ctrl-C during it stopped the request and is
+// answered; a request to end ends the console. False when the console ends.
+bool answeredInterrupt() {
+    int signal = interrupts::requested();
+    if (signal == SIGINT) {
+        interrupts::clear();
+        return true;
+    }
+    return signal == 0;
+}
+
+// Whether a read that ended was cut short by Ctrl-C rather than by the end of
+// input. On Windows the console's read returns at once and the runtime
+// signals from another thread, which may come a moment later.
+bool readInterrupted() {
+#if defined(_WIN32)
+    for (int wait = 0; wait < 100 && interrupts::requested() == 0; ++wait) {
+        Sleep(1);
+    }
+#endif
+    return interrupts::requested() == SIGINT;
+}
+
 void runPlain(const ConsoleTarget& target, std::istream& in, std::ostream& out, std::ostream& err) {
     err << plainGreeting << std::flush;
     std::string line;
-    while (err << prompt << std::flush, std::getline(in, line)) {
+    while (true) {
+        err << prompt << std::flush;
+        if (!std::getline(in, line)) {
+            if (in.bad() || !readInterrupted()) {
+                break;
+            }
+            // Ctrl-C: the line typed so far is dropped, and a new one begins.
+            interrupts::clear();
+            in.clear();
+            err << '\n';
+            continue;
+        }
+        if (interrupts::requested() != 0) {
+            // It came while the line was being read: the line is dropped.
+            if (!answeredInterrupt()) {
+                break;
+            }
+            err << '\n';
+            continue;
+        }
         target.runLine(line);
         out.flush();
+        if (!answeredInterrupt()) {
+            break;
+        }
     }
 }
 
@@ -75,6 +127,68 @@ bool terminalCanEdit() {
     return term == nullptr || std::string_view(term) != "dumb";
 }
 
+// The line the editor handed over, and whether input ended instead.
+struct EnteredLine {
+    bool done = false;
+    bool ended = false;
+    std::string text;
+};
+EnteredLine* entered = nullptr;
+
+void takeLine(char* line) {
+    if (line == nullptr) {
+        entered->ended = true;
+    } else {
+        entered->text = line;
+        std::free(line);  // the library made it with malloc
+    }
+    entered->done = true;
+    // The terminal goes back to its own line mode while the line runs, so
+    // that a Ctrl-C then interrupts the request.
+    rl_callback_handler_remove();
+}
+
+// Reads keys until a line is entered; false at the end of input or on a
+// request to end. A Ctrl-C drops the line being edited and starts a new one,
+// as shells do.
+bool editLine(EnteredLine& line, std::ostream& err) {
+    line = EnteredLine{};
+    entered = &line;
+    rl_callback_handler_install(prompt, takeLine);
+    while (!line.done) {
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&fd, 1, -1);
+        if (ready > 0) {
+            rl_callback_read_char();
+            if (!line.done && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                rl_callback_handler_remove();
+                line.ended = true;
+                break;
+            }
+            continue;
+        }
+        if (ready < 0 && errno != EINTR) {
+            rl_callback_handler_remove();
+            line.ended = true;
+            break;
+        }
+        int signal = interrupts::requested();
+        if (signal == SIGINT) {
+            interrupts::clear();
+            rl_callback_handler_remove();
+            err << "^C\n" << std::flush;
+            // Installing the handler again starts an empty line at a new prompt.
+            rl_callback_handler_install(prompt, takeLine);
+        } else if (signal != 0) {
+            rl_callback_handler_remove();
+            line.ended = true;
+            break;
+        }
+    }
+    entered = nullptr;
+    return !line.ended;
+}
+
 void runEdited(const ConsoleTarget& target, std::ostream& out, std::ostream& err) {
     err << editingGreeting << std::flush;
     completionNames = &target.commandNames;
@@ -82,16 +196,20 @@ void runEdited(const ConsoleTarget& target, std::ostream& out, std::ostream& err
     rl_instream = stdin;
     rl_outstream = stderr;
     rl_attempted_completion_function = completeCommandName;
+    // The host answers Ctrl-C itself; the library leaves the signals alone.
+    rl_catch_signals = 0;
     std::string previous;
-    while (char* entered = readline(prompt)) {
-        std::string line(entered);
-        std::free(entered);
-        if (!isBlankLine(line) && line != previous) {
-            add_history(line.c_str());
-            previous = line;
+    EnteredLine line;
+    while (editLine(line, err)) {
+        if (!isBlankLine(line.text) && line.text != previous) {
+            add_history(line.text.c_str());
+            previous = line.text;
         }
-        target.runLine(line);
+        target.runLine(line.text);
         out.flush();
+        if (!answeredInterrupt()) {
+            break;
+        }
     }
     clear_history();
     completionNames = nullptr;

@@ -20,6 +20,8 @@ struct ConsoleTarget {
 // history of the lines entered and Tab completion of command names;
 // otherwise (the Windows build, TERM=dumb) a plain prompt. The prompt goes to
 // standard error, so that standard output still carries only the plug-in's
-// lines.
+// lines. Ctrl-C at the prompt drops the line being typed, as shells do; during
+// a line's request it stops the request (the session answers it) and the
+// prompt comes back. A request to end (SIGTERM) ends the console.
 void runInteractive(const ConsoleTarget& target, std::istream& in, std::ostream& out,
                     std::ostream& err);

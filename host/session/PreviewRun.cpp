@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "HostSession.h"
+#include "Interrupts.h"
 #include "LoadPipeline.h"
 #include "PlacementRules.h"
 
@@ -92,10 +93,19 @@ int runPreview(const HostOptions& given, std::ostream& out, std::ostream& err) {
     }
     for (const std::vector<std::string>& words :
          previewLines(preview, loadName, latestKeyTime(loadName), options.renderFps)) {
+        if (interrupts::requested() != 0) {
+            break;
+        }
         session.runWords(words);
     }
     bool loaded = session.settings().keys().has_value();
-    if (!session.finish()) {
+    bool written = session.finish();
+    if (int signal = interrupts::requested()) {
+        err << fmt::format("flycue-host: stopped by {}; the outputs hold the session so far\n",
+                           interrupts::signalName(signal));
+        return interrupts::exitStatus(signal);
+    }
+    if (!written) {
         return 1;
     }
     err << "flycue-host: path preview: " << options.plotPath << '\n'

@@ -11,7 +11,8 @@
 // take them, is activated, and a replay plays the shot whole; the path
 // preview and the camera view go beside the file (unless --plot and --view
 // name others) and their paths are printed on standard error. Exit status 0;
-// 1 when the module or an output failed, or the file did not load.
+// 1 when the module or an output failed, or the file did not load; an
+// interrupt stops it as it stops a session.
 int runPreview(const HostOptions& options, std::ostream& out, std::ostream& err);
 
 // The console lines the preview runs, as words: the load, the placement,

@@ -9,6 +9,8 @@ namespace requestLimits {
 
 // --render-fps and --replay-hz: above any display's refresh rate.
 constexpr double maxRate = 1000.0;
+// --render-fps: the longest request renders at least one frame.
+constexpr double minRenderFps = 1.0 / 86400.0;
 // replay_play: a day of replay time.
 constexpr double maxPlaySeconds = 86400.0;
 // render: a day's frames at the highest rate.

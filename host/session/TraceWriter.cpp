@@ -3,11 +3,11 @@
 #include "FloatText.h"
 
 bool TraceWriter::open(const std::string& path) {
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) {
+    if (!out_.open(path)) {
         return false;
     }
-    out_ << "frame,seconds_elapsed,replay_time,in_replay,camera_set,x,y,z,pitch,yaw,roll,fov\n";
+    out_.stream()
+        << "frame,seconds_elapsed,replay_time,in_replay,camera_set,x,y,z,pitch,yaw,roll,fov\n";
     return true;
 }
 
@@ -33,10 +33,9 @@ void TraceWriter::write(const hostsim::FrameRecord& record) {
     row += ',';
     row += shortestFloat(camera.fov);
     row += '\n';
-    out_ << row;
+    out_.stream() << row;
 }
 
 bool TraceWriter::close() {
-    out_.close();
-    return !out_.fail();
+    return out_.commit();
 }

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 // A program started with an argument vector (no shell) that reads what this
-// process writes to its standard input: the video encoder. Its standard
-// output is this process's; what it writes to standard error is kept, so
-// that a failure can be reported in the host's own words.
+// process writes to its standard input: the video encoder. It gets no share
+// of this process's standard output, which carries the plug-in's lines
+// alone, nor of its terminal's Ctrl-C: the host decides when it ends. What it
+// writes to standard error is kept, so that a failure can be reported in the
+// host's own words. Every wait on it is bounded: a program that goes a stated
+// time without progress (taking input, or growing its output file once its
+// input is closed) is stopped.
 class EncoderProcess {
 public:
     EncoderProcess() = default;
@@ -16,15 +21,21 @@ public:
     // Ends a program still running: its input closes and it is waited for.
     ~EncoderProcess();
 
-    // Starts argv[0], looked up on PATH. False, with the reason in error(),
-    // when it cannot be started.
-    bool start(const std::vector<std::string>& argv);
-    // Hands the bytes to the program. False once the program stopped reading.
+    // Starts argv[0], looked up on PATH; output is the file it writes, whose
+    // growth counts as progress, and stallSeconds how long it may go without
+    // any. False, with the reason in error(), when it cannot be started.
+    bool start(const std::vector<std::string>& argv, const std::filesystem::path& output,
+               double stallSeconds);
+    // Hands the bytes to the program. False once the program stopped reading
+    // or went stallSeconds without taking any (stalled() then).
     bool write(const void* data, std::size_t size);
     // Closes the program's input and waits for it. True when it ended with
     // exit status 0; otherwise error() says how it ended.
     bool finish();
 
+    // Whether the program was stopped for going without progress.
+    bool stalled() const { return stalled_; }
+    double stallSeconds() const { return stallSeconds_; }
     const std::string& error() const { return error_; }
     // What the program wrote to its standard error, after finish(); its
     // lines joined by "; ", cut to a few hundred characters.
@@ -32,10 +43,15 @@ public:
 
 private:
     void readMessages();
+    bool waitUntilWritable();
+    void closeInput();
 
     int input_ = -1;  // our end of the program's standard input
     int log_ = -1;    // an unnamed file that receives its standard error
     std::string messages_;
     long process_ = -1;
+    std::filesystem::path output_;
+    double stallSeconds_ = 30.0;
+    bool stalled_ = false;
     std::string error_;
 };

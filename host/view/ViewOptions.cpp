@@ -5,10 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "ConsoleFormat.h"
+
 namespace {
 
 // Windows further from square than this leave no room to draw in.
 constexpr double aspectLimit = 8.0;
+// An hour: any longer is no bound on a wait.
+constexpr double maxEncoderWait = 3600.0;
 
 bool readPositive(std::string_view text, double& value) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -22,7 +26,7 @@ ViewOptionRead readViewOption(const std::vector<std::string>& args, std::size_t&
                               ViewOptions& view, std::string& error) {
     const std::string& name = args[i];
     if (name != "--view" && name != "--view-video" && name != "--view-points" &&
-        name != "--view-every" && name != "--aspect") {
+        name != "--view-every" && name != "--aspect" && name != "--encoder-wait") {
         return ViewOptionRead::notViewOption;
     }
     if (i + 1 >= args.size()) {
@@ -43,6 +47,13 @@ ViewOptionRead readViewOption(const std::vector<std::string>& args, std::size_t&
         if (!readPositive(value, view.every)) {
             error =
                 fmt::format("--view-every needs a positive number of seconds, not \"{}\"", value);
+            return ViewOptionRead::failed;
+        }
+    } else if (name == "--encoder-wait") {
+        if (!readPositive(value, view.encoderWait) || view.encoderWait > maxEncoderWait) {
+            error = fmt::format(
+                "--encoder-wait needs a positive number of seconds up to {}, not \"{}\"",
+                maxEncoderWait, QuotedText{value});
             return ViewOptionRead::failed;
         }
     } else {

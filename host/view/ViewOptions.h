@@ -10,6 +10,8 @@ struct ViewOptions {
     std::string videoPath;   // --view-video: every frame, MP4
     std::string pointsPath;  // --view-points: the arena's vertices in the window, CSV
     double every = 1.0;      // seconds of animation time between two tiles
+    // --encoder-wait: seconds the encoder may go without progress
+    double encoderWait = 30.0;
     double aspectWidth = 16.0;
     double aspectHeight = 9.0;
 

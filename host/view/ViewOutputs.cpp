@@ -2,6 +2,10 @@
 
 #include <ostream>
 
+#include <fmt/format.h>
+
+#include "ConsoleFormat.h"
+
 bool ViewOutputs::start(const ViewOptions& options, double renderFps, std::ostream& err) {
     options_ = options;
     if (!options_.any()) {
@@ -14,9 +18,9 @@ bool ViewOutputs::start(const ViewOptions& options, double renderFps, std::ostre
         return false;
     }
     if (!options_.sheetPath.empty()) {
-        sheetFile_.open(options_.sheetPath, std::ios::binary | std::ios::trunc);
-        if (!sheetFile_) {
-            err << "flycue-host: cannot create the camera view file " << options_.sheetPath << '\n';
+        if (!sheetFile_.open(options_.sheetPath)) {
+            err << fmt::format("flycue-host: cannot create the camera view file {}\n",
+                               QuotedText{options_.sheetPath});
             return false;
         }
         sheet_.emplace(options_.every, options_.aspect());
@@ -24,13 +28,14 @@ bool ViewOutputs::start(const ViewOptions& options, double renderFps, std::ostre
     if (!options_.pointsPath.empty()) {
         points_.emplace();
         if (!points_->open(options_.pointsPath)) {
-            err << "flycue-host: cannot create the view points file " << options_.pointsPath
-                << '\n';
+            err << fmt::format("flycue-host: cannot create the view points file {}\n",
+                               QuotedText{options_.pointsPath});
             return false;
         }
     }
     if (!options_.videoPath.empty()) {
-        video_ = std::make_unique<ViewVideo>(options_.videoPath, options_.aspect(), renderFps, err);
+        video_ = std::make_unique<ViewVideo>(options_.videoPath, options_.aspect(), renderFps,
+                                             options_.encoderWait, err);
         if (!video_->start(*arena_)) {
             err << "flycue-host: " << video_->error() << '\n';
             return false;
@@ -56,17 +61,17 @@ void ViewOutputs::addFrame(const hostsim::FrameRecord& record, float animationTi
 
 bool ViewOutputs::finish(const PictureLegend& legend, std::ostream& err) {
     bool written = true;
-    if (sheet_ && sheetFile_.is_open()) {
-        sheetFile_ << sheet_->svg(*arena_, legend);
-        sheetFile_.close();
-        if (!sheetFile_) {
-            err << "flycue-host: writing the camera view file " << options_.sheetPath
-                << " failed\n";
+    if (sheet_ && sheetFile_.isOpen()) {
+        sheetFile_.stream() << sheet_->svg(*arena_, legend);
+        if (!sheetFile_.commit()) {
+            err << fmt::format("flycue-host: writing the camera view file {} failed\n",
+                               QuotedText{options_.sheetPath});
             written = false;
         }
     }
     if (points_ && !points_->finish()) {
-        err << "flycue-host: writing the view points file " << options_.pointsPath << " failed\n";
+        err << fmt::format("flycue-host: writing the view points file {} failed\n",
+                           QuotedText{options_.pointsPath});
         written = false;
     }
     if (video_) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 
 #include "ArenaModel.h"
+#include "OutputFile.h"
 #include "PictureLegend.h"
 #include "ViewOptions.h"
 #include "ViewPoints.h"
@@ -31,7 +31,7 @@ private:
     ViewOptions options_;
     const ArenaModel* arena_ = nullptr;
     std::optional<ViewSheet> sheet_;
-    std::ofstream sheetFile_;
+    OutputFile sheetFile_;
     std::optional<ViewPoints> points_;
     std::unique_ptr<ViewVideo> video_;
 };

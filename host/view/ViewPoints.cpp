@@ -7,11 +7,10 @@
 #include "FloatText.h"
 
 bool ViewPoints::open(const std::string& path) {
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) {
+    if (!out_.open(path)) {
         return false;
     }
-    out_ << "frame,replay_time,animation_time,vertex,x,y,depth\n";
+    out_.stream() << "frame,replay_time,animation_time,vertex,x,y,depth\n";
     return true;
 }
 
@@ -31,13 +30,9 @@ void ViewPoints::addFrame(const hostsim::FrameRecord& record, float animationTim
             rows += fmt::format("{},{:.17g},{:.17g},{:.17g}\n", i, point->x, point->y, depth);
         }
     }
-    out_ << rows;
+    out_.stream() << rows;
 }
 
 bool ViewPoints::finish() {
-    if (!out_.is_open()) {
-        return true;
-    }
-    out_.close();
-    return !out_.fail();
+    return !out_.isOpen() || out_.commit();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <fstream>
 #include <string>
 
 #include "ArenaModel.h"
+#include "OutputFile.h"
 #include "hostsim/Game.h"
 
 // Writes where the camera view puts each vertex of the arena, on every frame
@@ -16,9 +16,10 @@ public:
     bool open(const std::string& path);
     void addFrame(const hostsim::FrameRecord& record, float animationTime, const ArenaModel& arena,
                   double aspect);
-    // Closes the file; false when anything could not be written.
+    // Closes the file and puts it in place; false when anything could not be
+    // written.
     bool finish();
 
 private:
-    std::ofstream out_;
+    OutputFile out_;
 };

@@ -8,6 +8,7 @@
 
 #include "CameraProblems.h"
 #include "CameraView.h"
+#include "ConsoleFormat.h"
 #include "SvgWriter.h"
 #include "ViewLook.h"
 
@@ -58,10 +59,12 @@ bool ViewVideo::available() {
 
 #endif
 
-ViewVideo::ViewVideo(std::string path, double aspect, double fps, std::ostream& progress)
+ViewVideo::ViewVideo(std::string path, double aspect, double fps, double encoderWait,
+                     std::ostream& progress)
     : path_(std::move(path)),
       aspect_(aspect),
       fps_(fps),
+      encoderWait_(encoderWait),
       progress_(progress),
       width_(aspect >= 1.0 ? longSide : evenSide(longSide * aspect)),
       height_(aspect >= 1.0 ? evenSide(longSide / aspect) : longSide),
@@ -85,6 +88,11 @@ bool ViewVideo::start(const ArenaModel& arena) {
     cairo_select_font_face(canvas_->context, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(canvas_->context, 20.0);
+    if (!output_.open(path_)) {
+        error_ = fmt::format("cannot create the video file {}", QuotedText{path_});
+        return false;
+    }
+    output_.handOver();
     // Raw frames in cairo's own layout: on a little-endian machine each pixel
     // is blue, green, red and an unused byte.
     std::vector<std::string> argv = {
@@ -94,9 +102,11 @@ bool ViewVideo::start(const ArenaModel& arena) {
         "-crf", "20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4",
         // The protocol prefix keeps a name that begins with a
         // dash from reading as an option.
-        "file:" + path_};
-    if (!encoder_.start(argv)) {
-        error_ = fmt::format("cannot start the encoder ffmpeg for {}: {}", path_, encoder_.error());
+        "file:" + output_.writtenPath().string()};
+    if (!encoder_.start(argv, output_.writtenPath(), encoderWait_)) {
+        error_ =
+            fmt::format("cannot start the encoder for {}: {}", QuotedText{path_}, encoder_.error());
+        output_.discard();
         return false;
     }
     return true;
@@ -203,21 +213,30 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
 bool ViewVideo::finish() {
     bool drawn = error_.empty();
     bool encoded = encoder_.finish();
+    if (drawn && encoded && !encoderStopped_ && output_.commit()) {
+        return true;
+    }
+    output_.discard();
     if (!drawn) {
         return false;
     }
-    if (!encoded) {
-        error_ = fmt::format("the encoder ffmpeg failed writing {}: {}", path_, encoder_.error());
+    if (encoder_.stalled()) {
+        error_ = fmt::format(
+            "the encoder ffmpeg made no progress on {} for {} s; it was stopped and the "
+            "unfinished video removed",
+            QuotedText{path_}, encoder_.stallSeconds());
+    } else if (!encoded) {
+        error_ = fmt::format("the encoder ffmpeg failed writing {}: {}", QuotedText{path_},
+                             encoder_.error());
         if (!encoder_.messages().empty()) {
-            error_ += fmt::format(" (ffmpeg said: {})", encoder_.messages());
+            error_ += fmt::format(" (ffmpeg said: {})", QuotedText{encoder_.messages()});
         }
-        return false;
+    } else if (encoderStopped_) {
+        error_ = fmt::format("the encoder ffmpeg stopped reading frames for {}", QuotedText{path_});
+    } else {
+        error_ = fmt::format("writing the video file {} failed", QuotedText{path_});
     }
-    if (encoderStopped_) {
-        error_ = fmt::format("the encoder ffmpeg stopped reading frames for {}", path_);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 #else

@@ -8,6 +8,7 @@
 
 #include "ArenaModel.h"
 #include "EncoderProcess.h"
+#include "OutputFile.h"
 #include "hostsim/Game.h"
 
 // Every rendered frame of the session drawn as the camera view and encoded
@@ -19,17 +20,22 @@ public:
     // Whether this build can draw video frames (it needs cairo).
     static bool available();
 
-    // progress receives a line every half minute of session.
-    ViewVideo(std::string path, double aspect, double fps, std::ostream& progress);
+    // progress receives a line every half minute of session; encoderWait is
+    // how long the encoder may go without progress before it is given up.
+    ViewVideo(std::string path, double aspect, double fps, double encoderWait,
+              std::ostream& progress);
     ~ViewVideo();
     ViewVideo(const ViewVideo&) = delete;
     ViewVideo& operator=(const ViewVideo&) = delete;
 
-    // Starts the encoder. False, with the reason in error(), when it cannot.
+    // Starts the encoder on a file beside the path, which takes the path's
+    // name once the encoder has finished it. False, with the reason in
+    // error(), when it cannot.
     bool start(const ArenaModel& arena);
     void addFrame(const hostsim::FrameRecord& record, float animationTime);
     // Ends the encoding and waits for the encoder. False, with the reason in
-    // error(), when a frame could not be drawn or the encoder failed.
+    // error(), when a frame could not be drawn or the encoder failed; no file
+    // is left under the path then.
     bool finish();
 
     const std::string& error() const { return error_; }
@@ -42,11 +48,15 @@ private:
     std::string path_;
     double aspect_;
     double fps_;
+    double encoderWait_;
     std::ostream& progress_;
     int width_;
     int height_;
     std::vector<ArenaSegment> segments_;
     std::unique_ptr<Canvas> canvas_;
+    // Declared before the encoder, so that the encoder has ended before an
+    // unfinished file is removed.
+    OutputFile output_;
     EncoderProcess encoder_;
     bool encoderStopped_ = false;
     std::uint64_t frames_ = 0;

@@ -1,0 +1,90 @@
+#include "Interrupts.h"
+
+#include <atomic>
+#include <csignal>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
+namespace interrupts {
+
+namespace {
+
+// Lock-free, so that the handler may store to it.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// A request to end outranks a Ctrl-C that came before it.
+void remember(int signal) {
+    if (signal == SIGTERM || caught.load() == 0) {
+        caught.store(signal);
+    }
+}
+
+#if defined(_WIN32)
+
+using Previous = void (*)(int);
+Previous previousInterrupt = SIG_DFL;
+Previous previousTerminate = SIG_DFL;
+
+extern "C" void onSignal(int signal) {
+    remember(signal);
+    // The C runtime resets a handler to the default before calling it.
+    std::signal(signal, onSignal);
+}
+
+#else
+
+struct sigaction previousInterrupt {};
+struct sigaction previousTerminate {};
+
+extern "C" void onSignal(int signal) {
+    remember(signal);
+}
+
+#endif
+
+}  // namespace
+
+Catching::Catching() {
+    caught.store(0);
+#if defined(_WIN32)
+    // The runtime answers a console's Ctrl-C and Ctrl-Break with SIGINT.
+    previousInterrupt = std::signal(SIGINT, onSignal);
+    previousTerminate = std::signal(SIGTERM, onSignal);
+#else
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait for input or for the encoder returns, to look at
+    // the flag.
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, &previousInterrupt);
+    sigaction(SIGTERM, &action, &previousTerminate);
+#endif
+}
+
+Catching::~Catching() {
+#if defined(_WIN32)
+    std::signal(SIGINT, previousInterrupt);
+    std::signal(SIGTERM, previousTerminate);
+#else
+    sigaction(SIGINT, &previousInterrupt, nullptr);
+    sigaction(SIGTERM, &previousTerminate, nullptr);
+#endif
+}
+
+int requested() {
+    return caught.load();
+}
+
+void clear() {
+    caught.store(0);
+}
+
+const char* signalName(int signal) {
+    return signal == SIGTERM ? "SIGTERM" : "SIGINT";
+}
+
+}  // namespace interrupts

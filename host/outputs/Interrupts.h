@@ -1,0 +1,30 @@
+#pragma once
+
+// Ctrl-C (SIGINT) and a request to end (SIGTERM), caught for the length of a
+// run and kept as a flag that the session looks at between lines and between
+// frames, so that a run stops cleanly: its complete lines flushed and its
+// outputs written as far as it got.
+namespace interrupts {
+
+// Catches both signals from construction to destruction, then puts back the
+// handling there was before.
+class Catching {
+public:
+    Catching();
+    ~Catching();
+    Catching(const Catching&) = delete;
+    Catching& operator=(const Catching&) = delete;
+};
+
+// The signal that asked the run to stop since the last clear(), 0 for none.
+int requested();
+// Forgets it, once it has been answered (a console line or request stopped).
+void clear();
+// The exit status of a run that a signal ended, as a shell reports one.
+inline int exitStatus(int signal) {
+    return 128 + signal;
+}
+// "SIGINT" or "SIGTERM".
+const char* signalName(int signal);
+
+}  // namespace interrupts

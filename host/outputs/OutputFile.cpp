@@ -1,0 +1,133 @@
+#include "OutputFile.h"
+
+#include <atomic>
+#include <string>
+#include <system_error>
+
+#include "WindowsPaths.h"
+
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name of its own for each temporary file: the process and a count, short
+// so that it fits in any folder whatever the target's name.
+fs::path temporaryBeside(const fs::path& target) {
+    static std::atomic<unsigned> made{0};
+#if defined(_WIN32)
+    long process = _getpid();
+#else
+    long process = getpid();
+#endif
+    fs::path folder = target.parent_path();
+    return folder / (".flycue-" + std::to_string(process) + "-" + std::to_string(made++) + ".part");
+}
+
+// Whether the bytes go straight to the target: a device or a pipe, which has
+// no folder entry to replace.
+bool writtenInPlace(const fs::path& target) {
+#if defined(_WIN32)
+    if (windowspaths::namesDevice(target.wstring())) {
+        return true;
+    }
+#endif
+    std::error_code ec;
+    fs::file_status status = fs::status(target, ec);
+    return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+// Puts the complete file in the target's place in one step: a reader sees
+// the old file or the new one, never a part.
+bool replace(const fs::path& from, const fs::path& to) {
+#if defined(_WIN32)
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+#endif
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+bool OutputFile::open(const fs::path& target) {
+    discard();
+    std::error_code ec;
+    target_ = target;
+    inPlace_ = writtenInPlace(target);
+    if (inPlace_) {
+        written_ = target;
+    } else {
+        // A link is followed, so that the file it names is replaced, not the link.
+        if (fs::is_symlink(fs::symlink_status(target, ec)) && fs::exists(target, ec)) {
+            target_ = fs::canonical(target, ec);
+            if (ec) {
+                return false;
+            }
+        }
+        fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+        if (!fs::is_directory(folder, ec) || fs::is_directory(target_, ec)) {
+            return false;
+        }
+        written_ = temporaryBeside(target_);
+    }
+    stream_.open(written_, std::ios::binary | std::ios::trunc);
+    if (!stream_) {
+        stream_.close();
+        if (!inPlace_) {
+            fs::remove(written_, ec);
+        }
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+void OutputFile::handOver() {
+    stream_.close();
+}
+
+bool OutputFile::commit() {
+    if (!open_) {
+        return false;
+    }
+    bool written = true;
+    if (stream_.is_open()) {
+        stream_.close();
+        written = !stream_.fail();
+    }
+    open_ = false;
+    if (inPlace_) {
+        return written;
+    }
+    if (written && replace(written_, target_)) {
+        return true;
+    }
+    std::error_code ec;
+    fs::remove(written_, ec);
+    return false;
+}
+
+void OutputFile::discard() {
+    if (!open_) {
+        return;
+    }
+    stream_.close();
+    open_ = false;
+    if (!inPlace_) {
+        std::error_code ec;
+        fs::remove(written_, ec);
+    }
+}

@@ -1,0 +1,54 @@
+#include "StandardInput.h"
+
+#include <iostream>
+
+#if !defined(_WIN32)
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <streambuf>
+#include <system_error>
+
+#include "Interrupts.h"
+
+namespace {
+
+class InterruptibleInput : public std::streambuf {
+protected:
+    int_type underflow() override {
+        while (true) {
+            ssize_t got = read(STDIN_FILENO, buffer_, sizeof buffer_);
+            if (got > 0) {
+                setg(buffer_, buffer_, buffer_ + got);
+                return traits_type::to_int_type(buffer_[0]);
+            }
+            if (got == 0 || (errno == EINTR && interrupts::requested() != 0)) {
+                return traits_type::eof();
+            }
+            if (errno != EINTR) {
+                throw std::ios_base::failure("reading standard input",
+                                             std::error_code(errno, std::generic_category()));
+            }
+        }
+    }
+
+private:
+    char buffer_[65536];
+};
+
+}  // namespace
+
+std::istream& standardInput() {
+    static InterruptibleInput buffer;
+    static std::istream stream(&buffer);
+    return stream;
+}
+
+#else
+
+std::istream& standardInput() {
+    return std::cin;
+}
+
+#endif
