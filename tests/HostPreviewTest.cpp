@@ -129,7 +129,7 @@ TEST(HostPreviewTest, PlacementOptionsBelongToThePreview) {
     const Case cases[] = {
         {"a scale without a file",
          {"--scale", "2"},
-         "--scale, --rotation and --start-time place the shot of --preview FILE.json"},
+         "--scale, --rotation and --start-time place the shot of --preview NAME.json"},
         {"a rotation of two values",
          {"--preview", "a.json", "--rotation", "1", "2"},
          "--rotation needs three values: pitch, yaw and roll"},

@@ -8,7 +8,7 @@
 
 const std::string hostUsage = fmt::format(
     "usage: flycue-host [options] [SCRIPT | -]\n"
-    "       flycue-host --preview FILE.json [--scale S] [--rotation P Y R] [--start-time T]\n"
+    "       flycue-host --preview NAME.json [--scale S] [--rotation P Y R] [--start-time T]\n"
     "\n"
     "Loads the flycue module into a simulated game and runs console lines:\n"
     "those of each -e, then those of SCRIPT (or of standard input when no -e\n"
@@ -32,9 +32,9 @@ const std::string hostUsage = fmt::format(
     "  --view-points FILE.csv  where the view puts each arena vertex, per frame set\n"
     "  --aspect W:H       the game window's shape for the views (default: "
     "{aspectWidth}:{aspectHeight})\n"
-    "  --preview FILE.json  load FILE (wherever it lies), play it whole through the\n"
-    "                     replay and write FILE-path.svg and FILE-view.svg beside it\n"
-    "                     (--plot and --view choose others); no -e and no SCRIPT\n"
+    "  --preview NAME.json  load the file (wherever it lies), play it whole through\n"
+    "                     the replay and write NAME-path.svg and NAME-view.svg beside\n"
+    "                     it (--plot and --view choose others); no -e and no SCRIPT\n"
     "  --scale S, --rotation P Y R, --start-time T\n"
     "                     with --preview: place the shot first, each value read as\n"
     "                     flycue_scale, flycue_rotation and flycue_start_time read theirs\n"
@@ -162,7 +162,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
     }
     if (options.preview) {
         if (!options.preview->file) {
-            error = "--scale, --rotation and --start-time place the shot of --preview FILE.json";
+            error = "--scale, --rotation and --start-time place the shot of --preview NAME.json";
             return std::nullopt;
         }
         if (!options.lines.empty() || options.script) {
