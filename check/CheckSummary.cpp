@@ -73,8 +73,9 @@ void appendSummary(std::string& report, const std::vector<CameraFrame>& frames,
     } else {
         double duration = double(time.high) - double(time.low);
         double distinct = static_cast<double>(times.distinctFiniteTimes());
+        std::string rate = roundedText((distinct - 1) / duration);
         report += "  time      " + time.text() + " s, " + roundedText(duration) + " s long, " +
-                  roundedText((distinct - 1) / duration) + " keys per second\n";
+                  rate + (rate == "1" ? " key per second\n" : " keys per second\n");
     }
     auto axes = [](const Bounds(&bounds)[3]) {
         return "x " + bounds[0].text() + ", y " + bounds[1].text() + ", z " + bounds[2].text();

@@ -343,6 +343,16 @@ TEST(CheckProgramTest, SummaryGivesRangesInFileAndGameUnits) {
 
     CheckRun withoutScale = runCheckWith({"--render-fps", "2", file});
     EXPECT_EQ(withoutScale.out.find("in game"), std::string::npos) << withoutScale.out;
+
+    // One key a second is one key, not one keys.
+    std::string slow = folder
+                           .write("slow.json", keys({key("0", "[0, 0, 0]", "[1, 0, 0, 0]", "1"),
+                                                     key("1", "[0, 0, 0]", "[1, 0, 0, 0]", "1")}))
+                           .string();
+    CheckRun oneAsecond = runCheckWith({"--render-fps", "1", slow});
+    EXPECT_NE(oneAsecond.out.find("  time      0 to 1 s, 1 s long, 1 key per second\n"),
+              std::string::npos)
+        << oneAsecond.out;
 }
 
 TEST(CheckProgramTest, LoadFailuresGiveTheModulesOwnLine) {
