@@ -1,5 +1,7 @@
 #include "CheckCommandLine.h"
 
+#include <cmath>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -23,11 +25,16 @@ const std::string checkUsage = fmt::format(
     "options:\n"
     "  --scale S          also give the locations in game units at flycue_scale S\n"
     "                     (the camera poses in messages use S too; default {})\n"
+    "  --rotation P Y R   place the shot as flycue_rotation P Y R does, three whole\n"
+    "                     numbers (default 0 0 0)\n"
     "  --render-fps N     the frame rate the shot is rendered at (default: {});\n"
     "                     keys spaced wider than a frame make the camera step\n"
     "  --strict           exit with 1 when there are warnings\n"
     "  --help             show this text\n"
     "  --                 end of options: every word after it is a file\n"
+    "\n"
+    "Keys that put the camera below the standard arena's floor or outside its\n"
+    "walls, ceiling and goals at that scale and rotation are warned about.\n"
     "\n"
     "exit status: 0 when every file loads (warnings allowed), 1 when a file\n"
     "cannot be loaded or checked (memory ran out) or, with --strict, has\n"
@@ -70,6 +77,22 @@ int checkFiles(const std::vector<std::string>& args, std::ostream& out, std::ost
             return flushed(out, err, 0);
         } else if (arg == "--strict") {
             settings.strict = true;
+        } else if (arg == "--rotation") {
+            if (i + 3 >= args.size()) {
+                return usageError("--rotation needs three values: pitch, yaw and roll");
+            }
+            std::int32_t parts[3];
+            for (std::int32_t& part : parts) {
+                const std::string& text = args[++i];
+                std::optional<double> value = strictDouble(text);
+                if (!value || *value != std::trunc(*value) || *value < INT32_MIN ||
+                    *value > INT32_MAX) {
+                    return usageError("--rotation needs whole numbers in the 32-bit range, not \"" +
+                                      shown(text) + "\"");
+                }
+                part = static_cast<std::int32_t>(*value);
+            }
+            settings.rotation = {parts[0], parts[1], parts[2]};
         } else if (arg == "--scale" || arg == "--render-fps") {
             if (i + 1 >= args.size()) {
                 return usageError(shown(arg) + " needs a value");

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <utility>
 
+#include "CheckPlacement.h"
 #include "CheckText.h"
 #include "KeySelection.h"
 #include "PlacementRules.h"
@@ -318,7 +320,7 @@ std::size_t CheckFindings::total() const {
 
 CameraPose checkedPose(const CameraFrame& key, const CheckSettings& settings) {
     return posemath::keyToCameraPose(key, settings.scale.value_or(defaultAnimationScale),
-                                     defaultAnimationRotation());
+                                     settings.rotation);
 }
 
 CheckFindings findProblems(const std::vector<CameraFrame>& frames, const KeyTimes& times,
@@ -327,6 +329,14 @@ CheckFindings findProblems(const std::vector<CameraFrame>& frames, const KeyTime
     findValueProblems(frames, settings, list);
     findOrderProblems(frames, times, list);
     findSpacingProblems(frames, times, settings, list);
+    findPlacementProblems(
+        frames, settings,
+        [&list](Kind kind, std::size_t firstKey, const std::function<CheckFinding()>& describe) {
+            list.add(kind, firstKey, [&describe] {
+                CheckFinding found = describe();
+                return Found{std::move(found.where), std::move(found.text)};
+            });
+        });
     return std::move(list).grouped();
 }
 

@@ -8,10 +8,12 @@
 #include "CameraFrame.h"
 #include "GameRates.h"
 #include "KeyTimes.h"
+#include "PlacementRules.h"
 #include "math/PoseMath.h"
 
 struct CheckSettings {
-    std::optional<float> scale;           // also report the location bounds in game units
+    std::optional<float> scale;  // also report the location bounds in game units
+    posemath::Rotator rotation = defaultAnimationRotation();  // as flycue_rotation sets it
     double renderFps = defaultRenderFps;  // keys spaced wider than one frame make the camera step
     bool strict = false;                  // warnings fail the check
 };
@@ -27,8 +29,10 @@ struct CheckFinding {
         timeGoesBack,
         repeatedTime,
         wideSpacing,
+        belowFloor,    // the camera under the standard arena's floor
+        outsideArena,  // the camera outside its walls, ceiling and goals
     };
-    static constexpr std::size_t kindCount = static_cast<std::size_t>(Kind::wideSpacing) + 1;
+    static constexpr std::size_t kindCount = static_cast<std::size_t>(Kind::outsideArena) + 1;
 
     Kind kind;
     std::string where;  // "key 3" or "keys 3 and 4"
@@ -52,5 +56,5 @@ CheckFindings findProblems(const std::vector<CameraFrame>& frames, const KeyTime
                            const CheckSettings& settings);
 CheckFindings findProblems(const std::vector<CameraFrame>& frames, const CheckSettings& settings);
 
-// What the module makes of a key, at the scale the user asked about.
+// What the module makes of a key, at the scale and rotation the user asked about.
 posemath::CameraPose checkedPose(const CameraFrame& key, const CheckSettings& settings);

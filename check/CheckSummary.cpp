@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CheckText.h"
+#include "PoseText.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ const char* kindName(Kind kind) {
             return "repeated times";
         case Kind::wideSpacing:
             return "wide gaps between keys";
+        case Kind::belowFloor:
+            return "runs of keys below the floor";
+        case Kind::outsideArena:
+            return "runs of keys outside the arena";
     }
     return "";
 }
@@ -68,16 +73,21 @@ void appendSummary(std::string& report, const std::vector<CameraFrame>& frames,
     } else {
         double duration = double(time.high) - double(time.low);
         double distinct = static_cast<double>(times.distinctFiniteTimes());
+        std::string rate = roundedText((distinct - 1) / duration);
         report += "  time      " + time.text() + " s, " + roundedText(duration) + " s long, " +
-                  roundedText((distinct - 1) / duration) + " keys per second\n";
+                  rate + (rate == "1" ? " key per second\n" : " keys per second\n");
     }
     auto axes = [](const Bounds(&bounds)[3]) {
         return "x " + bounds[0].text() + ", y " + bounds[1].text() + ", z " + bounds[2].text();
     };
     report += "  location  " + axes(file) + " (file units)\n";
     if (settings.scale) {
+        posemath::Rotator none = defaultAnimationRotation();
+        bool turned = settings.rotation.Pitch != none.Pitch || settings.rotation.Yaw != none.Yaw ||
+                      settings.rotation.Roll != none.Roll;
         report += "  in game   " + axes(game) + " (game units at scale " +
-                  exactText(*settings.scale) + ")\n";
+                  exactText(*settings.scale) +
+                  (turned ? ", rotation " + rotationText(settings.rotation) : "") + ")\n";
     }
     report += "  fov       " + fov.text() + (fov.empty() ? "\n" : " degrees\n");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ArenaModel.h"
+#include "ArenaPlacement.h"
 
 namespace {
 
@@ -99,6 +100,45 @@ TEST(ArenaModelTest, DescriptionsThatDoNotReadSayWhy) {
         std::string error;
         EXPECT_FALSE(parseArenaModel(c.text, error).has_value());
         EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(ArenaModelTest, TheRoomIsTheFloorsOutlineUpToTheCeilingAndTheGoals) {
+    std::string error;
+    const ArenaModel* arena = standardArena(error);
+    ASSERT_NE(arena, nullptr) << error;
+    const ArenaRoom room(*arena);
+    struct Case {
+        const char* note;
+        ArenaPoint at;
+        double belowFloor, outside;
+        const char* beyond;
+    };
+    const Case cases[] = {
+        {"the centre of the field", {0, 0, 100}, 0, 0, ""},
+        {"on the floor, in a corner of the outline", {4096, 3968, 0}, 0, 0, ""},
+        {"under the floor: only below it", {100, 200, -300}, 300, 0, ""},
+        {"in the orange goal", {0, 5500, 300}, 0, 0, ""},
+        {"behind the orange goal", {0, 6500, 300}, 0, 500, "beyond the orange goal"},
+        {"behind the blue goal's wall, beside the goal",
+         {-2500, -6000, 300},
+         0,
+         880,
+         "beyond the blue goal's back wall"},
+        {"beyond a side wall", {4500, 0, 300}, 0, 404, "beyond the side wall at x 4096"},
+        {"above the ceiling", {0, 0, 2144}, 0, 100, "above the ceiling"},
+        {"under the floor and beyond a wall",
+         {-4196, 0, -50},
+         50,
+         100,
+         "beyond the side wall at x -4096"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        ArenaPlacement placement = room.place(c.at);
+        EXPECT_NEAR(placement.belowFloor, c.belowFloor, 1e-9);
+        EXPECT_NEAR(placement.outside, c.outside, 1e-9);
+        EXPECT_EQ(placement.beyond, c.beyond);
     }
 }
 

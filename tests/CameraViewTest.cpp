@@ -1,5 +1,8 @@
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -198,6 +201,77 @@ TEST(CameraViewTest, PosesThatCannotBeDrawnAreNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
         EXPECT_EQ(cameraProblem(pose(c.location, Rotator(0, 0, 0), c.fov)), c.problem);
+    }
+}
+
+TEST(CameraViewTest, TheHorizonIsWhereLevelDirectionsMeetTheWindow) {
+    // A 90-degree field of view across a 16:9 window: tan of half the
+    // height's angle is 9/16.
+    const double tanHalfHeight = 9.0 / 16.0;
+    struct Case {
+        const char* note;
+        Rotator rotation;
+        bool shown;
+        WindowPoint a, b;  // the ends expected, when shown (nan: any value)
+    };
+    const double any = NAN;
+    const double low = -0.02, high = 1.02;  // the window with its margin
+    const Case cases[] = {
+        {"level: across the middle", Rotator(0, 5000, 0), true, {low, 0.5}, {high, 0.5}},
+        {"looking up a little: below the middle",
+         Rotator(2048, 0, 0),
+         true,
+         {low, 0.5 + 0.5 * std::tan(std::numbers::pi / 16.0) / tanHalfHeight},
+         {high, 0.5 + 0.5 * std::tan(std::numbers::pi / 16.0) / tanHalfHeight}},
+        {"rolled a quarter turn: upright through the middle",
+         Rotator(0, 0, 16384),
+         true,
+         {0.5, any},
+         {0.5, any}},
+        {"looking down far: above the window", Rotator(-8192, 0, 0), false, {}, {}},
+        {"straight down: no horizon at all", Rotator(-16384, 0, 0), false, {}, {}},
+        {"pitched, rolled and turned", Rotator(-1500, 21000, 5000), true, {any, any}, {any, any}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        CameraView view(pose(Vector(0.0f, 0.0f, 500.0f), c.rotation, 90.0f), 16.0 / 9.0);
+        std::optional<WindowLine> horizon = view.horizon();
+        ASSERT_EQ(horizon.has_value(), c.shown);
+        if (!horizon) {
+            continue;
+        }
+        WindowPoint ends[2] = {horizon->a, horizon->b};
+        if (ends[0].x > ends[1].x || (ends[0].x == ends[1].x && ends[0].y > ends[1].y)) {
+            std::swap(ends[0], ends[1]);
+        }
+        const WindowPoint want[2] = {c.a, c.b};
+        for (int e = 0; e < 2; ++e) {
+            if (!std::isnan(want[e].x)) {
+                EXPECT_NEAR(ends[e].x, want[e].x, 1e-9);
+            }
+            if (!std::isnan(want[e].y)) {
+                EXPECT_NEAR(ends[e].y, want[e].y, 1e-9);
+            }
+            // Each end lies on the window's edge (with its margin).
+            bool onEdge = std::fabs(ends[e].x - low) < 1e-9 || std::fabs(ends[e].x - high) < 1e-9 ||
+                          std::fabs(ends[e].y - low) < 1e-9 || std::fabs(ends[e].y - high) < 1e-9;
+            EXPECT_TRUE(onEdge) << ends[e].x << "," << ends[e].y;
+        }
+        // Far along every level direction the view meets the line: points
+        // far away at the camera's height project onto it.
+        int seen = 0;
+        for (double yaw = 0.0; yaw < 2.0 * std::numbers::pi; yaw += 0.1) {
+            ArenaPoint far{1e7 * std::cos(yaw), 1e7 * std::sin(yaw), 500.0};
+            std::optional<WindowPoint> p = view.project(far);
+            if (!p || p->x < 0.0 || p->x > 1.0 || p->y < 0.0 || p->y > 1.0) {
+                continue;
+            }
+            double cross = (ends[1].x - ends[0].x) * (p->y - ends[0].y) -
+                           (ends[1].y - ends[0].y) * (p->x - ends[0].x);
+            EXPECT_NEAR(cross, 0.0, 1e-6) << "yaw " << yaw;
+            ++seen;
+        }
+        EXPECT_GT(seen, 3) << "level directions in view";
     }
 }
 

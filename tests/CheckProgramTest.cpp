@@ -205,6 +205,47 @@ TEST(CheckProgramTest, EachKindOfFindingIsReportedWithItsKey) {
          "[]",
          {},
          {"no keys: the module never sets the camera"}},
+        {"a key 3 m under the floor",
+         keys({key("0", "[1, 2, -3]")}),
+         slow,
+         {"key 0: the camera is 300 game units below the floor (3 file units at scale 100.0)"}},
+        {"19 m behind a goal's back wall, well beside the goal",
+         keys({key("0", "[25, 70.2, 5]")}),
+         slow,
+         {"key 0: the camera is 1900 game units outside the arena, beyond the orange goal's back "
+          "wall (19 file units at scale 100.0)"}},
+        {"as far behind the wall, behind the goal: the goal is nearer",
+         keys({key("0", "[0, 70.2, 5]")}),
+         slow,
+         {"key 0: the camera is 1020 game units outside the arena, beyond the orange goal (10.2 "
+          "file units at scale 100.0)"}},
+        {"inside a goal is inside the arena", keys({key("0", "[0, 55, 3]")}), slow, {}},
+        {"above the ceiling",
+         keys({key("0", "[0, 0, 25]")}),
+         slow,
+         {"key 0: the camera is 456 game units outside the arena, above the ceiling (4.56 file "
+          "units at scale 100.0)"}},
+        {"the file's x is the game's mirrored",
+         keys({key("0", "[45, 0, 5]")}),
+         slow,
+         {"key 0: the camera is 404 game units outside the arena, beyond the side wall at x "
+          "-4096 (4.04 file units at scale 100.0)"}},
+        {"a cut corner",
+         keys({key("0", "[40, 45, 5]")}),
+         slow,
+         {"key 0: the camera is 308.299 game units outside the arena, beyond a corner wall "
+          "(3.08299 file units at scale 100.0)"}},
+        {"a run of keys, at its farthest",
+         keys({key("0", "[0, 0, -1]"), key("1", "[0, 0, -2]"), key("2"), key("3", "[0, 0, -0.5]")}),
+         slow,
+         {"keys 0 to 1: the camera is below the floor, at most 200 game units under it at key 1 (2 "
+          "file units at scale 100.0)",
+          "key 3: the camera is 50 game units below the floor (0.5 file units at scale 100.0)"}},
+        {"placed as the console places it: --scale and --rotation",
+         keys({key("0", "[0, 18, 2]")}),
+         {"--render-fps", "1", "--scale", "250", "--rotation", "0", "16384", "0"},
+         {"key 0: the camera is 404 game units outside the arena, beyond the side wall at x "
+          "-4096 (1.616 file units at scale 250.0)"}},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -302,6 +343,16 @@ TEST(CheckProgramTest, SummaryGivesRangesInFileAndGameUnits) {
 
     CheckRun withoutScale = runCheckWith({"--render-fps", "2", file});
     EXPECT_EQ(withoutScale.out.find("in game"), std::string::npos) << withoutScale.out;
+
+    // One key a second is one key, not one keys.
+    std::string slow = folder
+                           .write("slow.json", keys({key("0", "[0, 0, 0]", "[1, 0, 0, 0]", "1"),
+                                                     key("1", "[0, 0, 0]", "[1, 0, 0, 0]", "1")}))
+                           .string();
+    CheckRun oneAsecond = runCheckWith({"--render-fps", "1", slow});
+    EXPECT_NE(oneAsecond.out.find("  time      0 to 1 s, 1 s long, 1 key per second\n"),
+              std::string::npos)
+        << oneAsecond.out;
 }
 
 TEST(CheckProgramTest, LoadFailuresGiveTheModulesOwnLine) {
@@ -454,6 +505,10 @@ TEST(CheckProgramTest, ExitStatusSaysWhetherEveryFileLoads) {
         {"no file", {}, 2},
         {"an unknown option", {"--fast", clean}, 2},
         {"--scale without its value", {clean, "--scale"}, 2},
+        {"--rotation with two values", {clean, "--rotation", "1", "2"}, 2},
+        {"--rotation that is not whole", {"--rotation", "0", "1.5", "0", clean}, 2},
+        {"--rotation beyond 32 bits", {"--rotation", "0", "2147483648", "0", clean}, 2},
+        {"--rotation of three whole numbers", {"--rotation", "-16384", "65536", "3", clean}, 0},
         {"--scale that is no number", {"--scale", "big", clean}, 2},
         {"--scale beyond the float range", {"--scale", "1e39", clean}, 2},
         {"--scale at the float range's top", {"--scale", "3.4028234e38", clean}, 0},

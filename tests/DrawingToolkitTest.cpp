@@ -50,7 +50,7 @@ TEST(DrawingToolkitTest, LegendValuesTheSessionNeverShowedAreUnknown) {
     EXPECT_EQ(orUnknown(""), "unknown");
     EXPECT_EQ(orUnknown("2.5"), "2.5");
     EXPECT_EQ(startTimeText(PictureLegend{}), "unknown");
-    EXPECT_EQ(startTimeText(PictureLegend{"", "", "", "-0.5"}), "-0.5 s");
+    EXPECT_EQ(startTimeText(PictureLegend{"", "", "", "-0.5", ""}), "-0.5 s");
 }
 
 TEST(DrawingToolkitTest, SecondsAsAFloatClockShowsThem) {
@@ -117,14 +117,22 @@ TEST(DrawingToolkitTest, BothPicturesSayTheCameraWasNeverSetAlike) {
     ViewSheet sheet(1.0, 16.0 / 9.0);
     for (std::uint64_t i = 0; i < 7; ++i) {
         hostsim::FrameRecord record = frame(true, 0.0f, static_cast<float>(i) / 60.0f);
-        plot.addFrame(record, 0.0f);
+        plot.addFrame(record, 0.0f, PictureLegend{});
         sheet.addFrame(record, 0.0f);
     }
-    const std::string sentence = ">" + noCameraSetText(7) + "</text>";
     EXPECT_EQ(noCameraSetText(7),
               "The plug-in did not set the camera on any of the 7 rendered frames.");
-    EXPECT_NE(plot.svg(PictureLegend{}).find(sentence), std::string::npos);
-    EXPECT_NE(sheet.svg(*arena, PictureLegend{}).find(sentence), std::string::npos);
+    EXPECT_EQ(
+        noCameraSetText(1, "no replay was playing"),
+        "The plug-in did not set the camera on the one rendered frame: no replay was playing.");
+    for (const char* reason : {"", "the plug-in was not activated (flycue_activate)"}) {
+        SCOPED_TRACE(reason);
+        PictureLegend legend;
+        legend.cameraNotSet = reason;
+        const std::string sentence = ">" + xmlText(noCameraSetText(7, reason)) + "</text>";
+        EXPECT_NE(plot.svg(legend).find(sentence), std::string::npos);
+        EXPECT_NE(sheet.svg(*arena, legend).find(sentence), std::string::npos);
+    }
 }
 
 }  // namespace

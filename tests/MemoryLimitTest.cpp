@@ -200,7 +200,9 @@ TEST(MemoryLimitTest, TheCheckerChecksWhereverTheHostLoads) {
         if (checked.status == 0) {
             ++checkedRuns;
             EXPECT_EQ(lines.front(), file + ": loads, 600000 keys");
-            EXPECT_EQ(lines.back(), "  599999 warnings");
+            // Every key but the first goes back in time, and each thousand
+            // keys 959 lie outside the arena (x from 41.5 to 999.5 m): 600 runs.
+            EXPECT_EQ(lines.back(), "  600599 warnings");
         } else {
             ++exhaustedRuns;
             EXPECT_EQ(checked.status, 1) << checked.out;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -152,9 +153,59 @@ TEST_F(PathPlotTest, WithoutTheSettingsTheLegendSaysSo) {
     std::vector<std::string> text = visibleText(svg);
     EXPECT_TRUE(shows(text, "file unknown"));
     EXPECT_TRUE(shows(text, "scale 100.0 rotation Pitch=0, Yaw=0, Roll=0 start time 0.0 s"));
-    EXPECT_TRUE(
-        shows(text, "The plug-in did not set the camera on any of the 30 rendered frames."));
+    EXPECT_TRUE(shows(text,
+                      "The plug-in did not set the camera on any of the 30 rendered frames: no "
+                      "animation was loaded (flycue_load)."));
     EXPECT_EQ(count(svg, "<polyline"), 0u);
+}
+
+TEST_F(PathPlotTest, APictureWithNoCameraSetSaysWhy) {
+    folder.write("data/flycue/empty.json", "[]");
+    folder.write("data/flycue/broken.json", "[{");
+    struct Case {
+        const char* note;
+        std::vector<std::string> lines;
+        const char* why;  // after "...rendered frames: "
+    };
+    const Case cases[] = {
+        {"nothing played",
+         {"flycue_load shot.json", "flycue_activate"},
+         "no frame was rendered (replay_play plays the replay)"},
+        {"frames outside a replay",
+         {"flycue_load shot.json", "flycue_activate", "render 3"},
+         "no replay was playing (replay_start starts one)"},
+        {"a load that failed",
+         {"flycue_load broken.json", "flycue_activate", "replay_start", "replay_play 0.05"},
+         "the animation file did not load (the plug-in's line says why)"},
+        {"a file with no keys",
+         {"flycue_load empty.json", "flycue_activate", "replay_start", "replay_play 0.05"},
+         "the animation loaded has no keys"},
+        {"the activation forgotten",
+         {"flycue_load shot.json", "replay_start", "replay_play 0.05"},
+         "the plug-in was not activated (flycue_activate)"},
+        {"deactivated before the replay",
+         {"flycue_load shot.json", "flycue_activate", "flycue_deactivate", "replay_start",
+          "replay_play 0.05"},
+         "the plug-in was not activated (flycue_activate)"},
+        {"the shot placed later than the replay played",
+         {"flycue_load shot.json", "flycue_start_time 5", "flycue_activate", "replay_start",
+          "replay_play 0.05"},
+         "no key was due at the animation time, -4.98 s to -4.95 s (the keys run from 0.00 s to "
+         "2.00 s; none shows before 0 s)"},
+        {"two reasons, each with its frames",
+         {"replay_start", "replay_play 0.05", "flycue_load shot.json", "replay_play 0.05"},
+         "no animation was loaded (flycue_load) on 3 of them; the plug-in was not activated "
+         "(flycue_activate) on 3 of them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        std::vector<std::string> text = visibleText(plot(c.lines));
+        bool found = std::any_of(text.begin(), text.end(), [&c](const std::string& line) {
+            return line.starts_with("The plug-in did not set the camera on ") &&
+                   line.ends_with(std::string(": ") + c.why + ".");
+        });
+        EXPECT_TRUE(found) << c.why;
+    }
 }
 
 TEST_F(PathPlotTest, AnimationTimesAreThePluginsClock) {
@@ -232,7 +283,8 @@ TEST_F(PathPlotTest, LocationsThatAreNotFiniteAreNeverSet) {
     EXPECT_EQ(count(svg, "<polyline"), 0u);
     EXPECT_EQ(count(svg, "nan\""), 0u) << "no coordinate is nan";
     EXPECT_TRUE(shows(visibleText(svg),
-                      "The plug-in did not set the camera on any of the 30 rendered frames."));
+                      "The plug-in did not set the camera on any of the 30 rendered frames: at "
+                      "scale nan no pose is finite, and the plug-in leaves the camera as it is."));
 }
 
 // The coordinate pairs of every polyline, and the number of view ticks.
@@ -270,6 +322,7 @@ TEST_F(PathPlotTest, PassesOverTheSamePathDrawNothingNew) {
     EXPECT_EQ(pathPoints(twelve), pathPoints(one));
     EXPECT_EQ(viewTicks(twelve), viewTicks(one));
     EXPECT_EQ(twelve.size(), one.size() + 2) << "only the header's frame counts grow a digit";
+    EXPECT_EQ(count(twelve, "cut-mark"), 0u) << "a seek is no cut";
     EXPECT_TRUE(
         shows(visibleText(twelve),
               "Camera set on 1476 of 1584 rendered frames, animation time 0.02 s to 2.05 s."));
@@ -290,6 +343,134 @@ TEST_F(PathPlotTest, ALongShotKeepsItsTicksApart) {
     EXPECT_TRUE(shows(visibleText(svg), "view direction every 20 s"));
 }
 
+// Whether any line of the samples joins a place with y below `below` to one
+// with y above `above`.
+bool lineAcross(const PathSamples& samples, double below, double above) {
+    for (const std::vector<PathPoint>& run : samples.runs()) {
+        for (std::size_t i = 1; i < run.size(); ++i) {
+            double low = std::min(run[i - 1].y, run[i].y), high = std::max(run[i - 1].y, run[i].y);
+            if (low <= below && high >= above) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(PathPlotTest, ACutIsAJumpFarLongerThanTheStepsAroundIt) {
+    // 240 frames at 60 a second along y; at frame 120 the step is `jump`
+    // long, the others follow the pattern (game units a frame).
+    struct Case {
+        const char* note;
+        std::vector<double> steps;  // repeated over the frames
+        double jump;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"two still cameras", {0.0}, 3000.0, true},
+        {"a cut in the middle of a move", {40.0}, 3000.0, true},
+        {"a fast flight, as long a step every frame", {300.0}, 300.0, false},
+        {"judder: each key held two frames, then one step of three",
+         {0.0, 0.0, 150.0},
+         150.0,
+         false},
+        {"a jump a few pixels long is a line", {0.0}, 40.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        PathSamples samples(3.4);
+        hostsim::CameraState camera;
+        double y = -4000.0, before = 0.0;
+        for (int i = 0; i < 240; ++i) {
+            if (i == 120) {
+                before = y;
+            }
+            y += i == 120 ? c.jump : i == 0 ? 0.0 : c.steps[i % c.steps.size()];
+            camera.location = {0.0f, static_cast<float>(y), 100.0f};
+            samples.add(static_cast<float>(i) / 60.0f, camera, i == 0);
+        }
+        const double after = before + c.jump;
+        PathSamples settled = samples.settled();
+        ASSERT_EQ(settled.cuts().size(), c.cut ? 1u : 0u);
+        EXPECT_EQ(lineAcross(settled, before, after), !c.cut);
+        if (c.cut) {
+            const PathSamples::Cut& cut = settled.cuts().front();
+            EXPECT_EQ(cut.time, 2.0f) << "the first frame after the cut";
+            EXPECT_EQ(cut.from.y, float(before)) << "the cut's both places are exact";
+            EXPECT_EQ(cut.to.y, float(after));
+        }
+    }
+}
+
+TEST_F(PathPlotTest, ACutIsDrawnAsACutWithItsTime) {
+    folder.write("data/flycue/cut.json",
+                 R"([{"time": 0, "location": [0, -30, 5], "rotation": [1, 0, 0, 0], "fov": 1},
+                     {"time": 1, "location": [0, 30, 5], "rotation": [1, 0, 0, 0], "fov": 1},
+                     {"time": 2, "location": [0, 30, 5], "rotation": [1, 0, 0, 0], "fov": 1}])");
+    std::string svg =
+        plot({"flycue_load cut.json", "flycue_activate", "replay_start", "replay_play 2.1"});
+    EXPECT_EQ(count(svg, "<polyline"), 0u) << "two cameras that stand still draw no line";
+    EXPECT_EQ(count(svg, "class=\"cut-mark\""), 5u) << "both places in both panels, and the key";
+    std::vector<std::string> text = visibleText(svg);
+    EXPECT_EQ(std::count(text.begin(), text.end(), "cut 1.00 s"), 2);
+    EXPECT_TRUE(shows(text, "cut: the last place before it, the first after it"));
+}
+
+TEST_F(PathPlotTest, ANewPartOfThePathForEachChangeOfSettings) {
+    std::string svg =
+        plot({"flycue_load shot.json", "flycue_activate", "replay_start", "replay_play 0.5",
+              "flycue_scale 300", "replay_play 0.5", "flycue_scale 300", "replay_play 0.5",
+              "flycue_rotation 0 8192 0", "replay_play 0.5"});
+    std::vector<std::string> text = visibleText(svg);
+    EXPECT_TRUE(shows(text,
+                      "settings 1 file shot.json scale 100.0 rotation Pitch=0, Yaw=0, "
+                      "Roll=0 start time 0.0 s"));
+    EXPECT_TRUE(shows(text,
+                      "settings 2 file shot.json scale 300.0 rotation Pitch=0, Yaw=0, "
+                      "Roll=0 start time 0.0 s"))
+        << "the same scale again is no change";
+    EXPECT_TRUE(shows(text,
+                      "settings 3 file shot.json scale 300.0 rotation Pitch=0, Yaw=8192, "
+                      "Roll=0 start time 0.0 s"));
+    EXPECT_FALSE(shows(text, "scale 300.0 rotation Pitch=0, Yaw=8192, Roll=0 start time 0.0 s"))
+        << "no single line of settings";
+    // Each part begins a line of its own: its first place starts a polyline
+    // and is inside none.
+    std::size_t marks = 0;
+    const std::string mark = "<circle class=\"settings-mark\" cx=\"";
+    for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+        std::size_t x = at + mark.size(), y = svg.find("cy=\"", x) + 4;
+        std::string place =
+            svg.substr(x, svg.find('"', x) - x) + "," + svg.substr(y, svg.find('"', y) - y);
+        if (svg.find("points=\"" + place) == std::string::npos) {
+            continue;  // the key's mark, or a part that begins no line
+        }
+        ++marks;
+        EXPECT_EQ(count(svg, " " + place), 0u) << place << " is not inside a line";
+    }
+    EXPECT_EQ(marks, 4u) << "two new parts, in both panels";
+    EXPECT_EQ(std::count(text.begin(), text.end(), "settings 2"), 2);
+    EXPECT_EQ(std::count(text.begin(), text.end(), "settings 3"), 2);
+
+    // A new start time is a new part too.
+    text = visibleText(plot({"flycue_load shot.json", "flycue_activate", "replay_start",
+                             "replay_play 0.5", "flycue_start_time 0.25", "replay_play 0.5"}));
+    EXPECT_TRUE(shows(text,
+                      "settings 2 file shot.json scale 100.0 rotation Pitch=0, Yaw=0, "
+                      "Roll=0 start time 0.25 s"));
+
+    // Beyond the parts numbered, the changes are counted.
+    std::vector<std::string> many{"flycue_load shot.json", "flycue_activate", "replay_start"};
+    for (int i = 1; i <= 11; ++i) {
+        many.insert(many.end(), {"flycue_scale " + std::to_string(i), "replay_play 0.05"});
+    }
+    text = visibleText(plot(many));
+    EXPECT_TRUE(shows(text,
+                      "settings 8 file shot.json scale 8.0 rotation Pitch=0, Yaw=0, Roll=0 "
+                      "start time 0.0 s"));
+    EXPECT_TRUE(shows(text, "and 3 changes of settings more, not numbered on the path"));
+}
+
 TEST_F(PathPlotTest, SamplesStayBoundedAndKeepEveryCut) {
     PathSamples samples(4.0);
     hostsim::CameraState camera;
@@ -301,13 +482,11 @@ TEST_F(PathPlotTest, SamplesStayBoundedAndKeepEveryCut) {
     const float beforeCut = camera.location.Y;
     camera.location = {0.0f, 5000.0f, 0.0f};
     samples.add(100.0f / 60.0f, camera, false);
-    bool cutKept = false;
-    for (const std::vector<PathPoint>& run : samples.runs()) {
-        for (std::size_t i = 1; i < run.size(); ++i) {
-            cutKept = cutKept || (run[i - 1].y == beforeCut && run[i].y == 5000.0);
-        }
-    }
-    EXPECT_TRUE(cutKept) << "the line runs from the last place before the cut to the first after";
+    PathSamples settled = samples.settled();
+    ASSERT_EQ(settled.cuts().size(), 1u);
+    EXPECT_EQ(settled.cuts().front().from.y, beforeCut) << "the last place before the cut";
+    EXPECT_EQ(settled.cuts().front().to.y, 5000.0) << "the first after it";
+    EXPECT_FALSE(lineAcross(settled, beforeCut, 5000.0));
     EXPECT_LT(samples.pointCount(), 10u) << "the drift merges into a few points";
 
     // A random walk over the whole arena for more frames than the bound.

@@ -95,6 +95,38 @@ TEST(ViewSheetTest, SeekingBackShowsTheSameMomentAgain) {
     EXPECT_EQ(tiles[2].animationTime, 0.2f) << "after the seek, the first frame of the interval";
 }
 
+TEST(ViewSheetTest, KeyNamesEachLineAndTilesDrawTheHorizonWhereItIs) {
+    std::string error;
+    const ArenaModel* arena = standardArena(error);
+    ASSERT_NE(arena, nullptr) << error;
+    struct Case {
+        const char* note;
+        Rotator rotation;
+        bool horizon;
+    };
+    const Case cases[] = {
+        {"level", Rotator(0, 16384, 0), true},
+        {"rolled", Rotator(1000, 16384, 12000), true},
+        {"looking straight down", Rotator(-16384, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        ViewSheet sheet(1.0, 16.0 / 9.0);
+        hostsim::FrameRecord record = setFrame(0, 0.0f);
+        record.camera.location = Vector(0.0f, -3000.0f, 500.0f);
+        record.camera.rotation = c.rotation;
+        record.camera.fov = 90.0f;
+        sheet.addFrame(record, 0.0f);
+        std::string svg = sheet.svg(*arena, PictureLegend{});
+        EXPECT_EQ(svg.find("<path class=\"horizon\"") != std::string::npos, c.horizon);
+        for (const char* item :
+             {">field<", ">centre line and circle<", ">walls<", ">ceiling (dashed)<", ">blue goal<",
+              ">orange goal<", ">horizon<"}) {
+            EXPECT_NE(svg.find(item), std::string::npos) << item;
+        }
+    }
+}
+
 std::string hostSheet(TempFolder& folder, std::vector<std::string> extra, HostRun& run) {
     folder.write(
         "data/flycue/shot.json",

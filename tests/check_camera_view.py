@@ -29,6 +29,12 @@ LOOKING_AWAY = ('[{"time": 0, "location": [0, -100, 5], '
                 '"rotation": [0.7071068, -0.7071068, 0, 0], "fov": 1.2}]')
 
 
+def yellowish(pixels):
+    """Pixels of the horizon's pale yellow, blended as thin lines are with the dark ground."""
+    return sum(1 for row in pixels for r, g, b, a in row
+               if a > 200 and r >= 110 and abs(r - g) <= 30 and b <= 0.75 * r)
+
+
 def count(pixels, colour, tolerance):
     return sum(1 for row in pixels for r, g, b, a in row
                if a > 200 and all(abs(c - p) <= tolerance for c, p in zip((r, g, b), colour)))
@@ -72,15 +78,25 @@ def main():
     png = os.path.join(work, "view.png")
     render(svg, png)
     width, height, pixels = read_png(png)
+    # The tiles, below the header and its key of the lines' colours.
+    tiles_top = min(float(clip.getElementsByTagName("rect")[0].getAttribute("y"))
+                    for clip in document.getElementsByTagName("clipPath"))
+    key = pixels[:int(tiles_top)]
+    pixels = pixels[int(tiles_top):]
     field = count(pixels, FIELD, 40)
     goal = count(pixels, ORANGE_GOAL, 40)
-    print("sheet %d x %d pixels: %d of the field's colour, %d of the orange goal's"
-          % (width, height, field, goal))
+    horizon = yellowish(pixels)
+    print("sheet %d x %d pixels: %d of the field's colour, %d of the orange goal's, "
+          "%d of the horizon's" % (width, height, field, goal, horizon))
+    check(count(key, FIELD, 48) > 20 and yellowish(key) > 20,
+          "the key shows the field's and the horizon's lines")
     if options.case == "example":
         check(field > 500, "the field's lines are drawn in the tiles")
         check(goal > 100, "the orange goal is in view early in the orbit")
+        check(horizon > 300, "the horizon is drawn in the tiles where it is in view")
     else:
         check(field == 0 and goal == 0, "nothing behind the camera is drawn")
+        check(horizon > 300, "the horizon is drawn across a camera that looks level")
 
     if not ffmpeg:
         print("ffmpeg is not installed: the video is not checked")
@@ -89,8 +105,12 @@ def main():
     subprocess.run([ffmpeg, "-loglevel", "error", "-y", "-ss", moment, "-i", video,
                     "-frames:v", "1", frame], check=True)
     width, height, pixels = read_png(frame)
-    # The encoder's colour format blurs colours a little.
-    field = count(pixels, FIELD, 48)
+    # The encoder's colour format blurs colours a little, and the horizon's
+    # pale yellow blurred into the dark ground comes near the field's green:
+    # the field's pixels are the clearly green ones.
+    field = sum(1 for row in pixels for r, g, b, a in row
+                if a > 200 and g - r >= 12 and
+                all(abs(c - p) <= 48 for c, p in zip((r, g, b), FIELD)))
     print("video frame at %s s, %d x %d pixels: %d of the field's colour"
           % (moment, width, height, field))
     check((width, height) == (1280, 720), "the video is 1280 x 720 for a 16:9 window")

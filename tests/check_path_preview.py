@@ -3,7 +3,11 @@
 
 Each case runs flycue-host with --plot, checks that the SVG is well-formed
 XML, renders it to PNG with rsvg-convert (Debian librsvg2-bin) and counts the
-pixels of the camera path's colour in the PNG.
+pixels of the camera path's colour in the PNG. Every label on the plot is
+rendered alone as well, and the ink it leaves must lie inside its panel and
+apart from every other label's. The cases of a cut, a change of settings and
+a large scale also look for the path's colour between two places no line
+may join.
 
 Usage: check_path_preview.py --host FLYCUE_HOST --source REPOSITORY --work DIR --case NAME
 """
@@ -84,6 +88,122 @@ def count_pixels(pixels):
     return drawn, path
 
 
+def ink_box(path):
+    """The box (left, top, right, bottom) of the pixels that are not near white; None if none."""
+    width, height, pixels = read_png(path)
+    box = None
+    for y, row in enumerate(pixels):
+        for x, (r, g, b, a) in enumerate(row):
+            if a > 0 and min(r, g, b) < 225:
+                if box is None:
+                    box = [x, y, x, y]
+                else:
+                    box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+    return box
+
+
+DRAWN = ("line", "polyline", "polygon", "rect", "circle", "path", "text")
+
+
+def label_boxes(svg, work):
+    """Each plot label's text and the box of its ink on the page, each rendered alone."""
+    document = xml.dom.minidom.parse(svg)
+    count = sum(1 for node in document.getElementsByTagName("text")
+                if node.getAttribute("class") == "plot-label")
+    boxes = []
+    for index in range(count):
+        single = xml.dom.minidom.parse(svg)
+        labels = [node for node in single.getElementsByTagName("text")
+                  if node.getAttribute("class") == "plot-label"]
+        keep = labels[index]
+        for tag in DRAWN:
+            for node in list(single.getElementsByTagName(tag)):
+                if node is not keep:
+                    node.parentNode.removeChild(node)
+        text = "".join(child.data for child in keep.childNodes if child.nodeType == child.TEXT_NODE)
+        # Only the window around the label is rendered, which keeps this quick.
+        left = float(keep.getAttribute("x")) - 30
+        top = float(keep.getAttribute("y")) - 40
+        width = 60 + 12 * len(text)
+        height = 70
+        root = single.documentElement
+        root.setAttribute("width", str(width))
+        root.setAttribute("height", str(height))
+        root.setAttribute("viewBox", "%g %g %g %g" % (left, top, width, height))
+        alone = os.path.join(work, "label.svg")
+        with open(alone, "w", encoding="utf-8") as stream:
+            single.writexml(stream)
+        png = os.path.join(work, "label.png")
+        render(alone, png)
+        box = ink_box(png)
+        if box is None:
+            raise SystemExit("FAILED: the label %r leaves no ink" % text)
+        if box[0] == 0 or box[1] == 0 or box[2] == width - 1 or box[3] == height - 1:
+            raise SystemExit("FAILED: the label %r is wider than its window" % text)
+        boxes.append((text, (left + box[0], top + box[1], left + box[2], top + box[3])))
+    return boxes
+
+
+def panel_boxes(document):
+    """The top and the side panel, as their clip paths bound them."""
+    panels = []
+    for clip in document.getElementsByTagName("clipPath"):
+        rect = clip.getElementsByTagName("rect")[0]
+        left, top = float(rect.getAttribute("x")), float(rect.getAttribute("y"))
+        panels.append((left, top, left + float(rect.getAttribute("width")),
+                       top + float(rect.getAttribute("height"))))
+    return panels
+
+
+def check_labels(svg, document, work):
+    boxes = label_boxes(svg, work)
+    panels = panel_boxes(document)
+    print("%d labels on the plot: %s" % (len(boxes), ", ".join(text for text, _ in boxes)))
+    for text, box in boxes:
+        inside = any(box[0] >= p[0] and box[1] >= p[1] and box[2] <= p[2] and box[3] <= p[3]
+                     for p in panels)
+        check(inside, "the label %r lies inside its panel (ink %s)" % (text, box))
+    for i, (text, box) in enumerate(boxes):
+        for other, second in boxes[i + 1:]:
+            apart = (box[2] < second[0] or second[2] < box[0] or box[3] < second[1] or
+                     second[3] < box[1])
+            check(apart, "the labels %r and %r do not touch" % (text, other))
+    return [text for text, _ in boxes]
+
+
+def marks(document, panels, cls):
+    """Centres of the marks of a class drawn in the panels (the key's are left out)."""
+    found = []
+    for node in document.getElementsByTagName("*"):
+        if node.getAttribute("class") != cls:
+            continue
+        if node.tagName == "circle":
+            x, y = float(node.getAttribute("cx")), float(node.getAttribute("cy"))
+        else:  # a diamond drawn from its top corner: "Mx y-6l6 6..."
+            x, y = (float(v) for v in node.getAttribute("d")[1:].split("l")[0].split())
+            y += 6
+        if any(p[0] <= x <= p[2] and p[1] <= y <= p[3] for p in panels):
+            found.append((x, y))
+    return found
+
+
+def path_pixels_between(pixels, a, b):
+    """Pixels of the path's colour on the line from a to b, leaving out 12 pixels at each end."""
+    length = ((b[0] - a[0]) ** 2 + (b[1] - a[1]) ** 2) ** 0.5
+    hits = 0
+    steps = int(length)
+    for i in range(steps):
+        along = i / max(steps, 1)
+        if along * length < 12 or (1 - along) * length < 12:
+            continue
+        x = int(round(a[0] + (b[0] - a[0]) * along))
+        y = int(round(a[1] + (b[1] - a[1]) * along))
+        r, g, bl, alpha = pixels[y][x]
+        if alpha > 200 and all(abs(c - p) <= 40 for c, p in zip((r, g, bl), PATH_COLOUR)):
+            hits += 1
+    return hits
+
+
 def run_host(args, host, work):
     result = subprocess.run([host] + args, cwd=work, capture_output=True)
     if result.returncode != 0:
@@ -110,7 +230,8 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--case", required=True, choices=["example", "no-camera", "odd-input"])
+    parser.add_argument("--case", required=True, choices=["example", "no-camera", "odd-input", "cut",
+                                                   "settings-change", "scale-250"])
     options = parser.parse_args()
     options.host = os.path.abspath(options.host)
     options.source = os.path.abspath(options.source)
@@ -130,6 +251,40 @@ def main():
         # Loaded and played but never activated: the arena without a path.
         run_host(["--data-dir", data, "--plot", svg, "-e", "flycue_load orbit.json",
                   "-e", "replay_start", "-e", "replay_play 2"], options.host, work)
+    elif options.case == "cut":
+        # Two still cameras and a cut from one to the other at 3 s, as a
+        # marker makes it: the second holds from 3 s to 8 s, so the time
+        # labels of 4 s and 6 s fall on one spot.
+        folder = os.path.join(work, "data", "flycue")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "cut.json"), "w") as stream:
+            stream.write('[{"time": 0, "location": [0, -30, 5], "rotation": [0.7071068, 0, 0, '
+                         '0.7071068], "fov": 1.2},\n'
+                         ' {"time": 3, "location": [20, 25, 12], "rotation": [0.7071068, 0, 0, '
+                         '-0.7071068], "fov": 1.2},\n'
+                         ' {"time": 8, "location": [20, 25, 12], "rotation": [0.7071068, 0, 0, '
+                         '-0.7071068], "fov": 1.2}]\n')
+        run_host(["--data-dir", os.path.join(work, "data"), "--plot", svg, "-e", "flycue_load cut.json",
+                  "-e", "flycue_activate", "-e", "replay_start 0", "-e", "replay_play 8.1"],
+                 options.host, work)
+    elif options.case == "settings-change":
+        # A camera that stands still, its scale and then its rotation changed
+        # while the replay plays: three parts, no line between them.
+        folder = os.path.join(work, "data", "flycue")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "still.json"), "w") as stream:
+            stream.write('[{"time": 0, "location": [10, 20, 5], "rotation": [1, 0, 0, 0], "fov": 1},'
+                         ' {"time": 9, "location": [10, 20, 5], "rotation": [1, 0, 0, 0], "fov": 1}]')
+        run_host(["--data-dir", os.path.join(work, "data"), "--plot", svg,
+                  "-e", "flycue_load still.json", "-e", "flycue_activate", "-e", "replay_start 0",
+                  "-e", "replay_play 3", "-e", "flycue_scale 250", "-e", "replay_play 3",
+                  "-e", "flycue_rotation 0 16384 0", "-e", "replay_play 3"], options.host, work)
+    elif options.case == "scale-250":
+        # The bundled orbit, two and a half times larger: the path leaves the
+        # arena on every side and its ends lie at the picture's edge.
+        run_host(["--data-dir", data, "--plot", svg, "-e", "flycue_load orbit.json",
+                  "-e", "flycue_scale 250", "-e", "flycue_activate", "-e", "replay_start 0",
+                  "-e", "replay_play 10.1"], options.host, work)
     else:
         # A file name with XML's special characters (a double quote cannot be
         # typed on the console: it groups words) and a byte that is not
@@ -154,10 +309,39 @@ def main():
     drawn, path = count_pixels(pixels[150:])
     print("%d x %d pixels, %d drawn, %d of the path's colour" % (width, height, drawn, path))
     check(drawn > width * (height - 150) // 5, "the arena and the axes cover the picture")
-    if options.case == "example":
+    if options.case in ("example", "scale-250"):
         check(path > 2000, "the camera path is drawn")
-    else:
+    elif options.case in ("no-camera", "odd-input"):
         check(path == 0, "no camera path is drawn where no location was set")
+    labels = check_labels(svg, document, work)
+    panels = panel_boxes(document)
+    if options.case == "cut":
+        cuts = marks(document, panels, "cut-mark")
+        check(len(cuts) == 4, "the cut is marked at both places in both panels")
+        for a, b in zip(cuts[0::2], cuts[1::2]):
+            check(path_pixels_between(pixels, a, b) == 0,
+                  "no line joins the two sides of the cut, %s to %s" % (a, b))
+        check(labels.count("cut 3.00 s") == 2, "the cut's time is shown in both panels")
+        check(labels.count("4, 6 s") == 2, "the times of one spot share one label")
+    if options.case == "settings-change":
+        starts = marks(document, panels, "start-mark")
+        changes = marks(document, panels, "settings-mark")
+        check(len(starts) == 2 and len(changes) == 4, "each new part is marked in both panels")
+        for panel in range(2):
+            places = [starts[panel]] + changes[2 * panel:2 * panel + 2]
+            for a, b in zip(places, places[1:]):
+                check(path_pixels_between(pixels, a, b) == 0,
+                      "no line joins two parts of the path, %s to %s" % (a, b))
+        check(labels.count("settings 2") == 2 and labels.count("settings 3") == 2,
+              "each new part is numbered in both panels")
+        legend = ["".join(node.data for span in text.getElementsByTagName("tspan")
+                          for node in span.childNodes if node.nodeType == node.TEXT_NODE)
+                  for text in document.getElementsByTagName("text")]
+        for row in ("settings1fileshot.jsonscale100.0rotationPitch=0, Yaw=0, Roll=0",
+                    "settings2fileshot.jsonscale250.0rotationPitch=0, Yaw=0, Roll=0",
+                    "settings3fileshot.jsonscale250.0rotationPitch=0, Yaw=16384, Roll=0"):
+            row = row.replace("shot.json", "still.json")
+            check(any(line.startswith(row) for line in legend), "the legend has " + row)
     if options.case == "odd-input":
         text = "".join(node.data for node in document.getElementsByTagName("tspan")
                        for node in node.childNodes if node.nodeType == node.TEXT_NODE)

@@ -28,7 +28,9 @@ std::string cameraProblemText(CameraProblem problem, float fov) {
     return "";
 }
 
-std::string noCameraSetText(std::uint64_t frames) {
-    return "The plug-in did not set the camera on any of the " + std::to_string(frames) +
-           " rendered frames.";
+std::string noCameraSetText(std::uint64_t frames, const std::string& reason) {
+    return std::string("The plug-in did not set the camera on ") +
+           (frames == 1 ? "the one rendered frame"
+                        : "any of the " + std::to_string(frames) + " rendered frames") +
+           (reason.empty() ? "." : ": " + reason + ".");
 }

@@ -16,5 +16,6 @@ CameraProblem cameraProblem(const hostsim::CameraState& camera);
 // cannot be drawn"; empty for none.
 std::string cameraProblemText(CameraProblem problem, float fov);
 
-// The session's whole story when the plug-in never set the camera.
-std::string noCameraSetText(std::uint64_t frames);
+// The session's whole story when the plug-in never set the camera, with the
+// reason when there is one (PictureLegend::cameraNotSet).
+std::string noCameraSetText(std::uint64_t frames, const std::string& reason = "");

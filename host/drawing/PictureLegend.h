@@ -10,6 +10,11 @@ struct PictureLegend {
     std::string scale;
     std::string rotation;
     std::string startTime;
+    // Why the plug-in never set the camera, as far as the host can tell
+    // ("it was never activated"); empty when it did, or the host cannot tell.
+    std::string cameraNotSet;
+
+    bool operator==(const PictureLegend&) const = default;
 };
 
 // A legend value, or "unknown" for one the session never showed.

@@ -5,15 +5,22 @@
 #include <utility>
 #include <vector>
 
+#include "LabelPlacement.h"
+
 namespace {
 
 constexpr double tickLength = 450.0;    // game units
 constexpr double maxShownTicks = 40.0;  // over the shot's whole time
 constexpr double ticksPerLabel = 4.0;   // at least, between two time labels
 
-struct Pixel {
-    double x, y;
-};
+// How far from its point a label may go: the marks' labels go as far as it
+// takes (a line leads to them), a tick's label stays beside its tick.
+constexpr double markReach = 4000.0;
+constexpr double cutReach = 240.0;
+constexpr double tickReach = 30.0;
+
+constexpr LabelStyle markLabel{12.0, true};
+constexpr LabelStyle tickLabel{10.0, false};
 
 Pixel pixelOf(const PlotPanel& panel, PanelAxes axes, const PathPoint& p) {
     return {panel.px(p.*axes.across), panel.py(p.*axes.up)};
@@ -31,40 +38,36 @@ void drawLines(SvgWriter& svg, const PlotPanel& panel, const PathSamples& sample
     }
 }
 
-}  // namespace
+// A direction tick's time label: where the tick starts, the way away from
+// where the camera looks, and the times of every labelled tick drawn there.
+struct TickLabel {
+    Pixel at;
+    Pixel away;
+    std::vector<double> seconds;
+};
 
-void drawBallPath(SvgWriter& svg, const PlotPanel& panel, const PathSamples& ball, PanelAxes axes) {
-    std::string d;
-    for (const std::vector<PathPoint>& run : ball.runs()) {
-        char command = 'M';
-        for (const PathPoint& p : run) {
-            d += command + svgNumber(panel.px(p.*axes.across)) + " " +
-                 svgNumber(panel.py(p.*axes.up));
-            command = 'L';
+// "2 s", "2, 4 s", "2, 4, … 12 s": a camera that stands still has its times
+// in one label.
+std::string tickLabelText(const std::vector<double>& seconds) {
+    std::string text;
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        if (seconds.size() > 3 && i > 1 && i + 1 < seconds.size()) {
+            if (i == 2) {
+                text += ", \u2026";
+            }
+            continue;
         }
+        text += (i == 0                                          ? ""
+                 : i + 1 == seconds.size() && seconds.size() > 3 ? " "
+                                                                 : ", ") +
+                svgNumber(seconds[i], 0);
     }
-    if (d.empty()) {
-        return;
-    }
-    svg.line("<path d=\"" + d + "\" fill=\"none\" stroke=\"" + ballPathColour +
-             "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\" stroke-linejoin=\"round\"/>");
+    return text + " s";
 }
 
-namespace {
-
-// A time label on the side of the tick away from where the camera looks.
-std::string tickLabel(Pixel from, Pixel to, double seconds) {
-    double dx = from.x - to.x, dy = from.y - to.y;
-    double length = std::hypot(dx, dy);
-    if (length < 1.0) {
-        dx = 0.0, dy = 1.0, length = 1.0;
-    }
-    return "<text x=\"" + svgNumber(from.x + 16.0 * dx / length) + "\" y=\"" +
-           svgNumber(from.y + 16.0 * dy / length + 4.0) + "\">" + svgNumber(seconds, 0) +
-           " s</text>\n";
-}
-
-void drawTicks(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes) {
+// Draws the ticks and gives their labels, those on one spot merged.
+std::vector<TickLabel> drawTicks(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples,
+                                 PanelAxes axes) {
     double interval = shownTickInterval(samples);
     double labelInterval = nextTickInterval(interval);
     while (labelInterval < ticksPerLabel * interval) {
@@ -72,7 +75,7 @@ void drawTicks(SvgWriter& svg, const PlotPanel& panel, const PathSamples& sample
     }
     const double labelEvery = std::round(labelInterval / interval);
     std::string ticks;
-    std::string labels;
+    std::vector<TickLabel> labels;
     bool first = true;
     for (const PathSamples::Tick& tick : samples.ticks(interval)) {
         const PathPoint& p = tick.sample.at;
@@ -84,20 +87,29 @@ void drawTicks(SvgWriter& svg, const PlotPanel& panel, const PathSamples& sample
                  svgNumber(to.x) + "\" y2=\"" + svgNumber(to.y) + "\"/>\n";
         bool nearEnd = std::fabs(samples.lastTime() - tick.sample.time) < 2.0 * interval;
         if (!first && !nearEnd && std::fmod(tick.bucket, labelEvery) == 0.0) {
-            labels += tickLabel(from, to, tick.bucket * interval);
+            double seconds = tick.bucket * interval;
+            bool merged = false;
+            for (TickLabel& label : labels) {
+                if (std::fabs(label.at.x - from.x) < 3.0 && std::fabs(label.at.y - from.y) < 3.0) {
+                    label.seconds.push_back(seconds);
+                    merged = true;
+                    break;
+                }
+            }
+            if (!merged) {
+                labels.push_back({from, {from.x - to.x, from.y - to.y}, {seconds}});
+            }
         }
         first = false;
     }
     svg.line(std::string("<g stroke=\"") + tickColour +
              "\" stroke-width=\"1.3\" stroke-linecap=\"round\">");
     svg.line(ticks + "</g>");
-    svg.line("<g font-size=\"10\" fill=\"#666\" text-anchor=\"middle\">");
-    svg.line(labels + "</g>");
+    return labels;
 }
 
-// Where an end's label goes: on the far side from the path, along the line
-// from a point some way into the path to the end, so that the label covers
-// neither the path nor, when a shot ends where it began, the other label.
+// Which way an end's label goes: on the far side from the path, along the
+// line from a point some way into the path to the end.
 Pixel awayFromPath(const PlotPanel& panel, PanelAxes axes, const PathPoint& end,
                    const std::vector<PathPoint>& inward, Pixel fallback) {
     Pixel e = pixelOf(panel, axes, end);
@@ -112,36 +124,27 @@ Pixel awayFromPath(const PlotPanel& panel, PanelAxes axes, const PathPoint& end,
     return fallback;
 }
 
-// An end label as placed and the box its text covers, estimated from the
-// font size (a bold 12 px character is at most about 7.5 px wide).
-struct EndLabel {
-    double x, y;  // the text's anchor point on its baseline
-    const char* anchor;
-    std::string text;
-    double left() const {
-        double width = 7.5 * static_cast<double>(text.size());
-        return anchor[0] == 's' ? x : anchor[0] == 'e' ? x - width : x - width / 2.0;
-    }
-    double right() const { return left() + 7.5 * static_cast<double>(text.size()); }
-    double top() const { return y - 11.0; }
-    double bottom() const { return y + 3.0; }
-    bool overlaps(const EndLabel& other) const {
-        return left() < other.right() + 2.0 && other.left() < right() + 2.0 &&
-               top() < other.bottom() + 2.0 && other.top() < bottom() + 2.0;
-    }
-};
-
-EndLabel placeLabel(Pixel at, Pixel direction, std::string text) {
-    const char* anchor = direction.x > 0.4 ? "start" : direction.x < -0.4 ? "end" : "middle";
-    double baseline = direction.y > 0.4 ? 10.0 : direction.y < -0.4 ? 0.0 : 4.0;
-    return {at.x + 14.0 * direction.x, at.y + 14.0 * direction.y + baseline, anchor,
-            std::move(text)};
+PageBox around(Pixel at, double half) {
+    return {at.x - half, at.y - half, at.x + half, at.y + half};
 }
 
-void writeLabel(SvgWriter& svg, const EndLabel& label, const char* colour) {
-    svg.text(label.x, label.y, label.text,
-             std::string("text-anchor=\"") + label.anchor +
-                 "\" font-size=\"12\" font-weight=\"bold\" fill=\"" + colour +
+// Places a label and writes it, with a line to its point when it had to go
+// further off; nothing when there was no room.
+void writeLabel(SvgWriter& svg, LabelPlacement& placement, Pixel at, Pixel direction,
+                const std::string& text, LabelStyle style, double reach, const char* colour) {
+    std::optional<PlacedLabel> label = placement.place(at, direction, text, style, reach);
+    if (!label) {
+        return;
+    }
+    if (label->leader) {
+        svg.line("<line x1=\"" + svgNumber(label->from.x) + "\" y1=\"" + svgNumber(label->from.y) +
+                 "\" x2=\"" + svgNumber(label->to.x) + "\" y2=\"" + svgNumber(label->to.y) +
+                 "\" stroke=\"" + colour + "\" stroke-width=\"1\" stroke-opacity=\"0.7\"/>");
+    }
+    svg.text(label->x, label->y, text,
+             std::string("class=\"plot-label\" text-anchor=\"start\" font-size=\"") +
+                 svgNumber(style.size, 0) + "\"" + (style.bold ? " font-weight=\"bold\"" : "") +
+                 " fill=\"" + colour +
                  "\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\"");
 }
 
@@ -158,10 +161,36 @@ double shownTickInterval(const PathSamples& samples) {
 
 void drawPath(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes) {
     drawLines(svg, panel, samples, axes);
-    drawTicks(svg, panel, samples, axes);
 }
 
-void drawEnds(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples, PanelAxes axes) {
+void drawCutMark(SvgWriter& svg, double x, double y) {
+    svg.line("<path class=\"cut-mark\" d=\"M" + svgNumber(x) + " " + svgNumber(y - 6) +
+             "l6 6l-6 6l-6 -6z\" fill=\"white\" stroke=\"" + cutColour + "\" stroke-width=\"2\"/>");
+}
+
+void drawSettingsMark(SvgWriter& svg, double x, double y) {
+    svg.line("<circle class=\"settings-mark\" cx=\"" + svgNumber(x) + "\" cy=\"" + svgNumber(y) +
+             "\" r=\"4.5\" fill=\"white\" stroke=\"" + settingsColour + "\" stroke-width=\"2\"/>");
+}
+
+void drawMarksAndLabels(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples,
+                        const std::vector<SettingsStart>& settings, PanelAxes axes) {
+    // The ticks first: the marks and the labels go over them.
+    std::vector<TickLabel> tickLabels = drawTicks(svg, panel, samples, axes);
+    LabelPlacement placement(
+        {panel.left, panel.top, panel.left + panel.width(), panel.top + panel.height()});
+    for (const PathSamples::Cut& cut : samples.cuts()) {
+        for (const PathPoint& p : {cut.from, cut.to}) {
+            Pixel at = pixelOf(panel, axes, p);
+            drawCutMark(svg, at.x, at.y);
+            placement.block(around(at, 7.0));
+        }
+    }
+    for (const SettingsStart& start : settings) {
+        Pixel at = pixelOf(panel, axes, start.at);
+        drawSettingsMark(svg, at.x, at.y);
+        placement.block(around(at, 6.0));
+    }
     if (!samples.start() || !samples.end()) {
         return;
     }
@@ -173,20 +202,49 @@ void drawEnds(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples
                  "\" width=\"14\" height=\"14\" fill=\"none\" stroke=\"" + colour +
                  "\" stroke-width=\"" + width + "\"/>");
     }
-    svg.line("<circle cx=\"" + svgNumber(s.x) + "\" cy=\"" + svgNumber(s.y) + "\" r=\"5\" fill=\"" +
-             startColour + "\" stroke=\"white\" stroke-width=\"1.5\"/>");
+    svg.line("<circle class=\"start-mark\" cx=\"" + svgNumber(s.x) + "\" cy=\"" + svgNumber(s.y) +
+             "\" r=\"5\" fill=\"" + startColour + "\" stroke=\"white\" stroke-width=\"1.5\"/>");
+    placement.block(around(e, 9.5));
+    placement.block(around(s, 6.5));
+
+    // The most telling labels first: each later one goes where they left room.
     // A camera that stands still: start up and left, end down and right.
-    EndLabel start = placeLabel(
-        s, awayFromPath(panel, axes, samples.start()->at, samples.nearStart(), {-0.7, -0.7}),
-        "start " + svgNumber(samples.start()->time, 2) + " s");
-    EndLabel end =
-        placeLabel(e, awayFromPath(panel, axes, samples.end()->at, samples.nearEnd(), {0.7, 0.7}),
-                   "end " + svgNumber(samples.end()->time, 2) + " s");
-    if (end.overlaps(start)) {
-        // Stacked under (or over) the start label, clear of it.
-        bool below = end.y >= start.y;
-        end.y = below ? start.bottom() + 2.0 + 11.0 + 1.0 : start.top() - 2.0 - 3.0 - 1.0;
+    writeLabel(svg, placement, s,
+               awayFromPath(panel, axes, samples.start()->at, samples.nearStart(), {-0.7, -0.7}),
+               "start " + svgNumber(samples.start()->time, 2) + " s", markLabel, markReach,
+               startColour);
+    writeLabel(svg, placement, e,
+               awayFromPath(panel, axes, samples.end()->at, samples.nearEnd(), {0.7, 0.7}),
+               "end " + svgNumber(samples.end()->time, 2) + " s", markLabel, markReach, endColour);
+    for (const PathSamples::Cut& cut : samples.cuts()) {
+        Pixel from = pixelOf(panel, axes, cut.from);
+        Pixel to = pixelOf(panel, axes, cut.to);
+        writeLabel(svg, placement, to, {to.x - from.x, to.y - from.y},
+                   "cut " + svgNumber(cut.time, 2) + " s", markLabel, cutReach, cutColour);
     }
-    writeLabel(svg, start, startColour);
-    writeLabel(svg, end, endColour);
+    for (const SettingsStart& start : settings) {
+        writeLabel(svg, placement, pixelOf(panel, axes, start.at), {-0.7, -0.7},
+                   "settings " + std::to_string(start.number), markLabel, cutReach, settingsColour);
+    }
+    for (const TickLabel& label : tickLabels) {
+        writeLabel(svg, placement, label.at, label.away, tickLabelText(label.seconds), tickLabel,
+                   tickReach, "#666");
+    }
+}
+
+void drawBallPath(SvgWriter& svg, const PlotPanel& panel, const PathSamples& ball, PanelAxes axes) {
+    std::string d;
+    for (const std::vector<PathPoint>& run : ball.runs()) {
+        char command = 'M';
+        for (const PathPoint& p : run) {
+            d += command + svgNumber(panel.px(p.*axes.across)) + " " +
+                 svgNumber(panel.py(p.*axes.up));
+            command = 'L';
+        }
+    }
+    if (d.empty()) {
+        return;
+    }
+    svg.line("<path d=\"" + d + "\" fill=\"none\" stroke=\"" + ballPathColour +
+             "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\" stroke-linejoin=\"round\"/>");
 }

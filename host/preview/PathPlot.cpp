@@ -5,6 +5,7 @@
 
 #include "ArenaDrawing.h"
 #include "CameraProblems.h"
+#include "LabelPlacement.h"
 #include "PathDrawing.h"
 #include "PlotPanel.h"
 #include "SvgWriter.h"
@@ -15,7 +16,6 @@ namespace {
 // header's height and the most each panel may take.
 constexpr double pageWidth = 1000.0;
 constexpr double panelLeft = 78.0;
-constexpr double headerHeight = 132.0;
 constexpr double topPanelHeight = 660.0;
 constexpr double sidePanelHeight = 420.0;
 constexpr double margin = 400.0;      // game units around the arena and the path
@@ -121,9 +121,10 @@ void drawAxes(SvgWriter& svg, const PlotPanel& panel, const std::string& title, 
 }
 
 // What the session showed, in one sentence or three.
-std::string shownText(const PathSamples& samples, std::uint64_t frames) {
+std::string shownText(const PathSamples& samples, std::uint64_t frames,
+                      const std::string& notSetReason) {
     if (samples.count() == 0) {
-        return noCameraSetText(frames);
+        return noCameraSetText(frames, notSetReason);
     }
     std::string shown = "Camera set on " + std::to_string(samples.count()) + " of " +
                         std::to_string(frames) + " rendered frames, animation time " +
@@ -139,54 +140,115 @@ std::string shownText(const PathSamples& samples, std::uint64_t frames) {
     return shown;
 }
 
-// The key to the drawing's marks, on one line.
-void drawKey(SvgWriter& svg, double tickInterval) {
-    const double left = panelLeft;
-    const double y = 116.0;
+// The key to the drawing's marks, item after item, on as many lines as it takes.
+class KeyLine {
+public:
+    KeyLine(SvgWriter& svg, double y) : svg_(svg), y_(y) {}
+    // Room for an item: its mark's width and its text; the mark's left edge.
+    double item(double markWidth, const std::string& text) {
+        double width = markWidth + 6.0 + textWidth(text, {12.0, false});
+        if (x_ > panelLeft && x_ + width > pageWidth - 20.0) {
+            x_ = panelLeft;
+            y_ += 20.0;
+        }
+        double left = x_;
+        svg_.text(left + markWidth + 6.0, y_, text);
+        x_ += width + 22.0;
+        return left;
+    }
+    double y() const { return y_; }
+
+private:
+    SvgWriter& svg_;
+    double x_ = panelLeft;
+    double y_;
+};
+
+// Returns the baseline of the key's last line.
+double drawKey(SvgWriter& svg, double y, double tickInterval, bool cuts, bool settings) {
     auto at = [](double value) { return svgNumber(value); };
     svg.line("<g font-size=\"12\" fill=\"#333\">");
-    svg.line("<line x1=\"" + at(left) + "\" y1=\"" + at(y - 4) + "\" x2=\"" + at(left + 26) +
-             "\" y2=\"" + at(y - 4) + "\" stroke=\"" + pathColour + "\" stroke-width=\"2\"/>");
-    svg.text(left + 32, y, "camera path");
-    svg.line("<line x1=\"" + at(left + 130) + "\" y1=\"" + at(y - 4) + "\" x2=\"" + at(left + 148) +
-             "\" y2=\"" + at(y - 12) + "\" stroke=\"" + tickColour +
+    KeyLine key(svg, y);
+    double left = key.item(26, "camera path");
+    svg.line("<line x1=\"" + at(left) + "\" y1=\"" + at(key.y() - 4) + "\" x2=\"" + at(left + 26) +
+             "\" y2=\"" + at(key.y() - 4) + "\" stroke=\"" + pathColour +
+             "\" stroke-width=\"2\"/>");
+    left = key.item(
+        18, "view direction every " + svgNumber(tickInterval, tickInterval < 1.0 ? 1 : 0) + " s");
+    svg.line("<line x1=\"" + at(left) + "\" y1=\"" + at(key.y() - 4) + "\" x2=\"" + at(left + 18) +
+             "\" y2=\"" + at(key.y() - 12) + "\" stroke=\"" + tickColour +
              "\" stroke-width=\"1.3\" stroke-linecap=\"round\"/>");
-    svg.text(left + 154, y,
-             "view direction every " + svgNumber(tickInterval, tickInterval < 1.0 ? 1 : 0) + " s");
-    svg.line("<circle cx=\"" + at(left + 340) + "\" cy=\"" + at(y - 4) + "\" r=\"6\" fill=\"" +
+    left = key.item(12, "start");
+    svg.line("<circle cx=\"" + at(left + 6) + "\" cy=\"" + at(key.y() - 4) + "\" r=\"6\" fill=\"" +
              startColour + "\"/>");
-    svg.text(left + 351, y, "start");
-    svg.line("<rect x=\"" + at(left + 395) + "\" y=\"" + at(y - 10) +
+    left = key.item(12, "end (animation time)");
+    svg.line("<rect x=\"" + at(left) + "\" y=\"" + at(key.y() - 10) +
              "\" width=\"11\" height=\"11\" fill=\"none\" stroke=\"" + endColour +
              "\" stroke-width=\"2.5\"/>");
-    svg.text(left + 412, y, "end (animation time)");
+    if (cuts) {
+        left = key.item(12, "cut: the last place before it, the first after it");
+        drawCutMark(svg, left + 6, key.y() - 4);
+    }
+    if (settings) {
+        left = key.item(10, "new settings");
+        drawSettingsMark(svg, left + 5, key.y() - 4);
+    }
+    left = key.item(26, "blue and orange goals");
     for (auto [offset, colour] :
-         {std::pair{560.0, blueGoalColour}, std::pair{574.0, orangeGoalColour}}) {
-        svg.line("<rect x=\"" + at(left + offset) + "\" y=\"" + at(y - 10) +
+         {std::pair{0.0, blueGoalColour}, std::pair{14.0, orangeGoalColour}}) {
+        svg.line("<rect x=\"" + at(left + offset) + "\" y=\"" + at(key.y() - 10) +
                  "\" width=\"12\" height=\"12\" fill=\"" + colour + "\" fill-opacity=\"0.5\"/>");
     }
-    svg.text(left + 592, y, "blue and orange goals");
-    svg.line("<line x1=\"" + at(left + 740) + "\" y1=\"" + at(y - 4) + "\" x2=\"" + at(left + 766) +
-             "\" y2=\"" + at(y - 4) + "\" stroke=\"" + ballPathColour +
+    left = key.item(26, "ball");
+    svg.line("<line x1=\"" + at(left) + "\" y1=\"" + at(key.y() - 4) + "\" x2=\"" + at(left + 26) +
+             "\" y2=\"" + at(key.y() - 4) + "\" stroke=\"" + ballPathColour +
              "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>");
-    svg.text(left + 772, y, "ball");
     svg.line("</g>");
+    return key.y();
 }
 
-void drawHeader(SvgWriter& svg, const PictureLegend& legend, const PathSamples& samples,
-                std::uint64_t frames) {
+// The header: the title, the settings (of each part of the path, when they
+// changed), what the session showed and the key. Returns its height.
+double drawHeader(SvgWriter& svg, const PictureLegend& legend,
+                  const std::vector<PictureLegend>& parts, std::uint64_t partCount,
+                  const PathSamples& samples, std::uint64_t frames) {
     svg.text(panelLeft, 30, "Camera path set by flycue", titleStyle);
-    svg.labelled(panelLeft, 54, {{"file", orUnknown(legend.file)}});
-    svg.labelled(panelLeft, 73,
-                 {{"scale", orUnknown(legend.scale)},
-                  {"rotation", orUnknown(legend.rotation)},
-                  {"start time", startTimeText(legend)}});
-    svg.text(panelLeft, 92, shownText(samples, frames), noteStyle);
-    drawKey(svg, shownTickInterval(samples));
+    double y = 54;
+    if (parts.size() <= 1) {
+        const PictureLegend& shown = parts.empty() ? legend : parts.front();
+        svg.labelled(panelLeft, y, {{"file", orUnknown(shown.file)}});
+        y += 19;
+        svg.labelled(panelLeft, y,
+                     {{"scale", orUnknown(shown.scale)},
+                      {"rotation", orUnknown(shown.rotation)},
+                      {"start time", startTimeText(shown)}});
+    } else {
+        for (std::size_t i = 0; i < parts.size(); ++i, y += 19) {
+            svg.labelled(panelLeft, y,
+                         {{"settings", std::to_string(i + 1)},
+                          {"file", orUnknown(parts[i].file)},
+                          {"scale", orUnknown(parts[i].scale)},
+                          {"rotation", orUnknown(parts[i].rotation)},
+                          {"start time", startTimeText(parts[i])}});
+        }
+        if (partCount > parts.size()) {
+            std::uint64_t more = partCount - parts.size();
+            svg.text(panelLeft, y,
+                     "and " + std::to_string(more) + (more == 1 ? " change" : " changes") +
+                         " of settings more, not numbered on the path",
+                     noteStyle);
+        } else {
+            y -= 19;
+        }
+    }
+    y += 19;
+    svg.text(panelLeft, y, shownText(samples, frames, legend.cameraNotSet), noteStyle);
+    y = drawKey(svg, y + 24, shownTickInterval(samples), !samples.cuts().empty(), parts.size() > 1);
+    return y + 16;
 }
 
 void drawPanel(SvgWriter& svg, const PlotPanel& panel, const PathSamples& samples,
-               const PathSamples& ball, bool top) {
+               const PathSamples& ball, const std::vector<SettingsStart>& settings, bool top) {
     const char* id = top ? "top-view" : "side-view";
     if (top) {
         drawAxes(svg, panel, "Top view, from above", "y", "x", id);
@@ -203,17 +265,40 @@ void drawPanel(SvgWriter& svg, const PlotPanel& panel, const PathSamples& sample
     drawBallPath(svg, panel, ball, axes);
     drawPath(svg, panel, samples, axes);
     svg.line("</g>");
-    drawEnds(svg, panel, samples, axes);
+    drawMarksAndLabels(svg, panel, samples, settings, axes);
 }
 
 }  // namespace
 
 PathPlot::PathPlot() : samples_(finestPixel() / 4.0), ball_(finestPixel() / 4.0) {}
 
-void PathPlot::addFrame(const hostsim::FrameRecord& record, float animationTime) {
+void PathPlot::addFrame(const hostsim::FrameRecord& record, float animationTime,
+                        const PictureLegend& settings) {
     ++frames_;
     if (record.cameraSet) {
-        samples_.add(animationTime, record.camera, !previousSet_);
+        bool newPart = partCount_ == 0 || !(settings == current_);
+        if (newPart) {
+            ++partCount_;
+            current_ = settings;
+            if (parts_.size() < maxSettingsShown) {
+                parts_.push_back({settings, std::nullopt});
+            }
+        }
+        // The clock going back, or leaping ahead by far more than its steps,
+        // is a seek: a new pass, not a move of the camera.
+        double step = double(animationTime) - double(previousTime_);
+        bool seek = previousSet_ && (step < 0.0 || step > std::max(0.25, 4.0 * timeStep_));
+        if (previousSet_ && step > 0.0 && !seek) {
+            timeStep_ = static_cast<float>(step);
+        }
+        samples_.add(animationTime, record.camera, !previousSet_ || newPart || seek);
+        // Where the part begins: its first finite place, for the parts numbered.
+        const auto& at = record.camera.location;
+        if (partCount_ == parts_.size() && !parts_.back().first && std::isfinite(at.X) &&
+            std::isfinite(at.Y) && std::isfinite(at.Z)) {
+            parts_.back().first = PathPoint{at.X, at.Y, at.Z};
+        }
+        previousTime_ = animationTime;
     }
     previousSet_ = record.cameraSet;
     bool ball = record.cameraSet && record.ball.has_value();
@@ -224,15 +309,25 @@ void PathPlot::addFrame(const hostsim::FrameRecord& record, float animationTime)
 }
 
 std::string PathPlot::svg(const PictureLegend& legend) const {
-    Extents extents = extentsOf(samples_);
+    const PathSamples samples = samples_.settled();
+    const PathSamples ball = ball_.settled();
+    Extents extents = extentsOf(samples);
     const double scale = scaleOf(extents);
-    PlotPanel top{panelLeft, headerHeight + 30.0, scale, extents.y, extents.x};
-    PlotPanel side{panelLeft, top.top + top.height() + 80.0, scale, extents.y, extents.z};
+    std::vector<PictureLegend> parts;
+    std::vector<SettingsStart> starts;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        parts.push_back(parts_[i].settings);
+        if (i > 0 && parts_[i].first) {
+            starts.push_back({static_cast<int>(i + 1), *parts_[i].first});
+        }
+    }
 
     SvgWriter svg;
     svg.line("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
-    drawHeader(svg, legend, samples_, frames_);
-    drawPanel(svg, top, samples_, ball_, true);
-    drawPanel(svg, side, samples_, ball_, false);
+    double header = drawHeader(svg, legend, parts, partCount_, samples, frames_);
+    PlotPanel top{panelLeft, header + 30.0, scale, extents.y, extents.x};
+    PlotPanel side{panelLeft, top.top + top.height() + 80.0, scale, extents.y, extents.z};
+    drawPanel(svg, top, samples, ball, starts, true);
+    drawPanel(svg, side, samples, ball, starts, false);
     return svg.document(pageWidth, side.top + side.height() + 48.0);
 }

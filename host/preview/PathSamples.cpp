@@ -20,6 +20,9 @@ bool finite(const PathPoint& p) {
 // must stay in range, and nothing out there is drawn in detail.
 constexpr double cellReach = 1e12;
 
+// The shortest cut, in merging cells: a jump of a pixel or so is drawn as a line.
+constexpr double cutCells = 16.0;
+
 }  // namespace
 
 double nextTickInterval(double interval) {
@@ -33,6 +36,7 @@ double nextTickInterval(double interval) {
 
 PathSamples::PathSamples(double cellSize)
     : cellSize_(cellSize),
+      steps_(cutCells * cellSize),
       tickInterval_(firstTickInterval),
       tickTimeLow_(std::numeric_limits<double>::infinity()),
       tickTimeHigh_(-std::numeric_limits<double>::infinity()) {}
@@ -52,8 +56,14 @@ void PathSamples::add(float time, const hostsim::CameraState& camera, bool runSt
     ++count_;
     lastTime_ = time;
     PathPoint p{camera.location.X, camera.location.Y, camera.location.Z};
+    std::vector<PathCuts::Decision> decided;
+    if (runStart || !finite(p)) {
+        steps_.endPass(decided);
+        passLast_.reset();
+    }
     if (!finite(p)) {
         ++notFinite_;
+        apply(decided);
         passOpen_ = false;  // the line breaks where the location is unknown
         commitTick();
         return;
@@ -84,8 +94,75 @@ void PathSamples::add(float time, const hostsim::CameraState& camera, bool runSt
         tickTimeLow_ = std::min(tickTimeLow_, double(time));
         tickTimeHigh_ = std::max(tickTimeHigh_, double(time));
     }
+    if (passLast_) {
+        steps_.addStep({time, *passLast_, p,
+                        std::hypot(p.x - passLast_->x, p.y - passLast_->y, p.z - passLast_->z)},
+                       decided);
+    }
+    passLast_ = p;
     addPoint(p, runStart);
+    apply(decided);
     addTick(sample);
+}
+
+PathSamples PathSamples::settled() const {
+    PathSamples copy = *this;
+    std::vector<PathCuts::Decision> decided;
+    copy.steps_.endPass(decided);
+    copy.apply(decided);
+    // A line left with one point after a cut draws nothing.
+    std::erase_if(copy.runs_, [](const std::vector<PathPoint>& run) { return run.size() < 2; });
+    return copy;
+}
+
+void PathSamples::apply(const std::vector<PathCuts::Decision>& decisions) {
+    for (const PathCuts::Decision& decision : decisions) {
+        if (!decision.cut) {
+            continue;  // motion: its line stays
+        }
+        removeSegment(decision.jump.from, decision.jump.to);
+        Cell a = cellOf(decision.jump.from);
+        Cell b = cellOf(decision.jump.to);
+        if (cuts_.size() < maxCuts &&
+            cutCells_.insert({a[0], a[1], a[2], b[0], b[1], b[2]}).second) {
+            cuts_.push_back({decision.jump.time, decision.jump.from, decision.jump.to});
+        }
+    }
+}
+
+// A cut's line goes: the polyline that runs through its two places, one
+// after the other, is split between them. Its segment stays known as drawn,
+// so another pass over the cut draws no line either. The line is among the
+// last drawn, as cuts are decided within half a second.
+void PathSamples::removeSegment(const PathPoint& from, const PathPoint& to) {
+    auto same = [](const PathPoint& p, const PathPoint& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    constexpr std::size_t searched = 4096;  // points, from the last one back
+    std::size_t seen = 0;
+    for (std::size_t r = runs_.size(); r-- > 0 && seen < searched;) {
+        std::vector<PathPoint>& run = runs_[r];
+        for (std::size_t i = run.size(); i-- > 1 && seen < searched; ++seen) {
+            if (!same(run[i - 1], from) || !same(run[i], to)) {
+                continue;
+            }
+            std::vector<PathPoint> rest(run.begin() + static_cast<std::ptrdiff_t>(i), run.end());
+            run.resize(i);
+            bool open = runOpen_ && r + 1 == runs_.size();
+            auto at = runs_.begin() + static_cast<std::ptrdiff_t>(r);
+            // A piece of one point draws nothing, unless the line goes on from it.
+            if (rest.size() > 1 || open) {
+                runs_.insert(at + 1, std::move(rest));
+            } else {
+                pointCount_ -= rest.size();
+            }
+            if (runs_[r].size() < 2) {
+                pointCount_ -= runs_[r].size();
+                runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(r));
+            }
+            return;
+        }
+    }
 }
 
 std::vector<PathPoint> PathSamples::nearEnd() const {
@@ -110,7 +187,9 @@ void PathSamples::addPoint(const PathPoint& p, bool runStart) {
     for (int axis = 0; axis < 3; ++axis) {
         jump = jump || std::llabs(cell[axis] - lastCell_[axis]) > 1;
     }
-    if (jump && lastInCell_) {
+    if (jump && lastInCell_ &&
+        (lastInCell_->x != lastPoint_.x || lastInCell_->y != lastPoint_.y ||
+         lastInCell_->z != lastPoint_.z)) {
         addSegment(lastPoint_, lastCell_, *lastInCell_, lastCell_);
         lastPoint_ = *lastInCell_;
     }

@@ -9,12 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "PathCuts.h"
 #include "hostsim/Game.h"
-
-// A camera location, game units.
-struct PathPoint {
-    double x, y, z;
-};
 
 // A frame on which the plug-in set the camera, as the preview draws it.
 struct PathSample {
@@ -26,16 +22,30 @@ struct PathSample {
 // What the plug-in did to the camera over a session, kept in bounded memory
 // however long the session runs: the path as polylines in which samples that
 // fall into one small cell are merged and segments already drawn are not
-// drawn again, a direction tick (where the camera looks) per interval of animation time, the two
-// ends, and the counts and extents the legend reports.
+// drawn again, the cuts (PathCuts.h), which are not lines, a direction tick
+// (where the camera looks) per interval of animation time, the two ends, and
+// the counts and extents the legend reports.
 class PathSamples {
 public:
     // cellSize: the merging cell's edge in game units, well below a pixel.
     explicit PathSamples(double cellSize);
 
     // One frame on which the plug-in set the camera; runStart when it was not
-    // set on the frame before.
+    // set on the frame before, or a new pass begins (the clock jumped, the
+    // settings changed): no line joins it to the frame before.
     void add(float time, const hostsim::CameraState& camera, bool runStart);
+
+    // The same samples with every step still held back as a possible cut
+    // decided, as the session's end decides them.
+    PathSamples settled() const;
+
+    // A cut: the camera's last place before it and its first after it.
+    struct Cut {
+        float time;  // animation time of the first frame after the cut
+        PathPoint from, to;
+    };
+    // The cuts, each place pair once, in the order they were seen.
+    const std::vector<Cut>& cuts() const { return cuts_; }
 
     std::uint64_t count() const { return count_; }
     std::uint64_t notFinite() const { return notFinite_; }
@@ -76,6 +86,7 @@ public:
     static constexpr std::size_t maxPoints = 200'000;
     static constexpr std::size_t maxTicks = 4096;
     static constexpr std::size_t endPoints = 512;
+    static constexpr std::size_t maxCuts = 1000;
 
 private:
     using Cell = std::array<std::int64_t, 3>;
@@ -92,6 +103,8 @@ private:
 
     Cell cellOf(const PathPoint& p) const;
     void addPoint(const PathPoint& p, bool runStart);
+    void apply(const std::vector<PathCuts::Decision>& decisions);
+    void removeSegment(const PathPoint& from, const PathPoint& to);
     void addSegment(const PathPoint& from, const Cell& fromCell, const PathPoint& to,
                     const Cell& toCell);
     void coarsenPath();
@@ -124,6 +137,13 @@ private:
     std::vector<std::vector<PathPoint>> runs_;
     std::size_t pointCount_ = 0;
     std::unordered_set<std::array<std::int64_t, 6>, KeyHash> segments_;
+
+    // The cuts: the steps of the pass so far, the last finite place of the
+    // pass, and the cuts found, each pair of cells once.
+    PathCuts steps_;
+    std::optional<PathPoint> passLast_;
+    std::vector<Cut> cuts_;
+    std::unordered_set<std::array<std::int64_t, 6>, KeyHash> cutCells_;
 
     double tickInterval_;
     std::optional<Tick> candidate_;  // the pass's tick still open to a nearer frame

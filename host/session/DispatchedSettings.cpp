@@ -1,5 +1,7 @@
 #include "DispatchedSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <optional>
 #include <utility>
@@ -14,6 +16,11 @@ DispatchedSettings::DispatchedSettings(std::filesystem::path dataFolder)
 
 void DispatchedSettings::dispatch(const std::vector<std::string>& words, float animationTime) {
     const PluginCommand* command = findPluginCommand(words.front());
+    if (command != nullptr && command->id == CommandId::activate) {
+        activated_ = true;
+    } else if (command != nullptr && command->id == CommandId::deactivate) {
+        activated_ = false;
+    }
     if (command == nullptr || !command->changesSettings) {
         return;
     }
@@ -47,14 +54,26 @@ void DispatchedSettings::load(const std::vector<std::string>& words) {
         return;
     }
     try {
-        if (!loadAnimationFile(dataFolder_, *name).error) {
-            file_ = *name;
+        LoadResult result = loadAnimationFile(dataFolder_, *name);
+        if (result.error) {
+            loadFailed_ = !keys_;
+            return;
         }
+        file_ = *name;
+        LoadedKeys keys{result.frames.size(), NAN, NAN};
+        for (const CameraFrame& key : result.frames) {
+            if (std::isfinite(key.time)) {
+                keys.earliest =
+                    std::isnan(keys.earliest) ? key.time : std::min(keys.earliest, key.time);
+                keys.latest = std::isnan(keys.latest) ? key.time : std::max(keys.latest, key.time);
+            }
+        }
+        keys_ = keys;
     } catch (const std::bad_alloc&) {
         // The plug-in runs out of memory on it too and keeps its frames.
     }
 }
 
 PictureLegend DispatchedSettings::legend() const {
-    return {file_, consoleFloat(scale_), rotationText(rotation_), consoleFloat(startTime_)};
+    return {file_, consoleFloat(scale_), rotationText(rotation_), consoleFloat(startTime_), ""};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,9 @@
 
 // The placement the plug-in is in, followed from the command lines the host
 // dispatches to it and read with the plug-in's own rules: what the pictures'
-// legends show, and the start time that turns the plug-in's clock into
-// animation time.
+// legends show, the start time that turns the plug-in's clock into
+// animation time, and what a picture needs to say why the camera was never
+// set (whether the plug-in is active, what it loaded).
 class DispatchedSettings {
 public:
     explicit DispatchedSettings(std::filesystem::path dataFolder);
@@ -23,6 +26,18 @@ public:
     // The values as the plug-in presents them; the file is empty until one loaded.
     PictureLegend legend() const;
     float startTime() const { return startTime_; }
+    float scale() const { return scale_; }
+
+    // The keys the plug-in holds: how many, and the earliest and latest
+    // finite key times (NaN when there are none).
+    struct LoadedKeys {
+        std::size_t count;
+        float earliest, latest;
+    };
+    const std::optional<LoadedKeys>& keys() const { return keys_; }
+    // A load was tried and none has succeeded.
+    bool loadFailed() const { return loadFailed_; }
+    bool activated() const { return activated_; }
 
 private:
     void load(const std::vector<std::string>& words);
@@ -32,4 +47,7 @@ private:
     float scale_ = defaultAnimationScale;
     posemath::Rotator rotation_ = defaultAnimationRotation();
     float startTime_ = defaultStartTime;
+    std::optional<LoadedKeys> keys_;
+    bool loadFailed_ = false;
+    bool activated_ = false;
 };

@@ -8,6 +8,7 @@
 
 const std::string hostUsage = fmt::format(
     "usage: flycue-host [options] [SCRIPT | -]\n"
+    "       flycue-host --preview NAME.json [--scale S] [--rotation P Y R] [--start-time T]\n"
     "\n"
     "Loads the flycue module into a simulated game and runs console lines:\n"
     "those of each -e, then those of SCRIPT (or of standard input when no -e\n"
@@ -31,6 +32,12 @@ const std::string hostUsage = fmt::format(
     "  --view-points FILE.csv  where the view puts each arena vertex, per frame set\n"
     "  --aspect W:H       the game window's shape for the views (default: "
     "{aspectWidth}:{aspectHeight})\n"
+    "  --preview NAME.json  load the file (wherever it lies), play it whole through\n"
+    "                     the replay and write NAME-path.svg and NAME-view.svg beside\n"
+    "                     it (--plot and --view choose others); no -e and no SCRIPT\n"
+    "  --scale S, --rotation P Y R, --start-time T\n"
+    "                     with --preview: place the shot first, each value read as\n"
+    "                     flycue_scale, flycue_rotation and flycue_start_time read theirs\n"
     "  --help             show this text\n"
     "  --                 end of options: the next word is the script\n"
     "\n"
@@ -57,6 +64,37 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& i, HostOption
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
         options.help = true;
+        return true;
+    }
+    // The preview's placement: the words go to the plug-in's commands as typed.
+    const std::size_t words = arg == "--rotation"                                               ? 3
+                              : arg == "--preview" || arg == "--scale" || arg == "--start-time" ? 1
+                                                                                                : 0;
+    if (words > 0) {
+        if (i + words >= args.size()) {
+            error = words == 3 ? "--rotation needs three values: pitch, yaw and roll"
+                               : fmt::format("{} needs a value", arg);
+            return false;
+        }
+        if (!options.preview) {
+            options.preview.emplace();
+        }
+        PreviewOptions& preview = *options.preview;
+        if (arg == "--preview") {
+            if (args[i + 1].empty()) {
+                error = "--preview needs the name of an animation file";
+                return false;
+            }
+            preview.file = args[++i];
+        } else if (arg == "--scale") {
+            preview.scale = args[++i];
+        } else if (arg == "--start-time") {
+            preview.startTime = args[++i];
+        } else {
+            preview.rotation.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                    args.begin() + static_cast<std::ptrdiff_t>(i) + 4);
+            i += 3;
+        }
         return true;
     }
     bool takesText = arg == "-e" || arg == "--module" || arg == "--data-dir" || arg == "--trace" ||
@@ -120,6 +158,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             return std::nullopt;
         } else {
             options.script = arg;
+        }
+    }
+    if (options.preview) {
+        if (!options.preview->file) {
+            error = "--scale, --rotation and --start-time place the shot of --preview NAME.json";
+            return std::nullopt;
+        }
+        if (!options.lines.empty() || options.script) {
+            error = "--preview plays its file alone: it takes no -e and no script";
+            return std::nullopt;
         }
     }
     return options;

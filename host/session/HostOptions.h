@@ -7,6 +7,15 @@
 #include "GameRates.h"
 #include "ViewOptions.h"
 
+// One shot played whole, its pictures beside it (--preview), and the
+// placement it is played at, each value as its console command takes it.
+struct PreviewOptions {
+    std::optional<std::string> file;       // the animation file, wherever it lies
+    std::optional<std::string> scale;      // flycue_scale's word
+    std::vector<std::string> rotation;     // flycue_rotation's three words, or none
+    std::optional<std::string> startTime;  // flycue_start_time's word
+};
+
 struct HostOptions {
     std::string modulePath;  // empty: the flycue module beside the program
     std::string dataDir = "./data";
@@ -17,6 +26,7 @@ struct HostOptions {
     std::string tracePath;
     std::string plotPath;
     ViewOptions view;
+    std::optional<PreviewOptions> preview;
     bool help = false;
 };
 

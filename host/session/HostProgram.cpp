@@ -14,6 +14,7 @@
 #include "InteractiveConsole.h"
 #include "Interrupts.h"
 #include "LineReader.h"
+#include "PreviewRun.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ int runHost(const std::vector<std::string>& args, std::istream& in, std::ostream
         return flushed(out, err, 0);
     }
     interrupts::Catching catching;
+    if (options->preview) {
+        return flushed(out, err, runPreview(*options, out, err));
+    }
     std::ifstream script;
     if (options->script && *options->script != "-" &&
         !openScript(*options->script, script, error)) {

@@ -66,8 +66,9 @@ bool HostSession::start() {
         }
         clock_.addFrame(record);
         float animationTime = clock_.animationTime() - settings_.startTime();
+        reason_.addFrame(record, animationTime, settings_);
         if (!options_.plotPath.empty()) {
-            plot_.addFrame(record, animationTime);
+            plot_.addFrame(record, animationTime, legend_);
         }
         view_.addFrame(record, animationTime);
     });
@@ -76,10 +77,12 @@ bool HostSession::start() {
 
 bool HostSession::finish() {
     bool written = true;
+    PictureLegend legend = settings_.legend();
+    legend.cameraNotSet = reason_.text(settings_);
     if (plotFile_.isOpen()) {
-        written = writePlot();
+        written = writePlot(legend);
     }
-    written = view_.finish(settings_.legend(), err_) && written;
+    written = view_.finish(legend, err_) && written;
     module_.unload();
     if (!options_.tracePath.empty() && !trace_.close()) {
         err_ << fmt::format("flycue-host: writing the trace file {} failed\n",
@@ -89,8 +92,8 @@ bool HostSession::finish() {
     return written;
 }
 
-bool HostSession::writePlot() {
-    plotFile_.stream() << plot_.svg(settings_.legend());
+bool HostSession::writePlot(const PictureLegend& legend) {
+    plotFile_.stream() << plot_.svg(legend);
     if (!plotFile_.commit()) {
         err_ << fmt::format("flycue-host: writing the plot file {} failed\n",
                             QuotedText{options_.plotPath});
@@ -129,7 +132,10 @@ void HostSession::runLine(const std::string& line) {
     if (!isCommandLine(line)) {
         return;
     }
-    std::vector<std::string> words = splitConsoleLine(line);
+    runWords(splitConsoleLine(line));
+}
+
+void HostSession::runWords(const std::vector<std::string>& words) {
     if (words.empty()) {
         return;
     }
@@ -139,6 +145,7 @@ void HostSession::runLine(const std::string& line) {
     if ((plotFile_.isOpen() || options_.view.any()) &&
         game_.findCommand(words.front()) != nullptr) {
         settings_.dispatch(words, clock_.animationTime());
+        legend_ = settings_.legend();
     }
     if (!game_.execute(words)) {
         err_ << fmt::format("unknown command: {}\n", QuotedText{words.front()});

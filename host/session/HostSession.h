@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraSetReason.h"
 #include "DispatchedSettings.h"
 #include "HostCommands.h"
 #include "HostOptions.h"
@@ -30,6 +31,9 @@ public:
     // Runs one console line: a host command or a registered command. A line
     // longer than a console line may be is refused.
     void runLine(const std::string& line);
+    // The same for a line's words, as the console would split them: words
+    // that the console could not take (a file name with a double quote) too.
+    void runWords(const std::vector<std::string>& words);
     // Reports a console line too long to run; where says which line it was.
     void refuseLongLine(const std::string& where, std::uint64_t length);
     // Ends the session: unloads the module and finishes the outputs, each put
@@ -38,12 +42,14 @@ public:
     bool finish();
 
     hostsim::Game& game() { return game_; }
+    // What the host followed of the plug-in's settings, when a picture is drawn.
+    const DispatchedSettings& settings() const { return settings_; }
     // Names and descriptions of every command, the host's first.
     std::vector<std::pair<std::string, std::string>> commandList() const;
     std::vector<std::string> commandNames() const;
 
 private:
-    bool writePlot();
+    bool writePlot(const PictureLegend& legend);
 
     HostOptions options_;
     std::ostream& out_;
@@ -57,6 +63,8 @@ private:
     // legends and times need, from the command lines the host dispatched.
     PictureClock clock_;
     DispatchedSettings settings_;
+    PictureLegend legend_ = settings_.legend();  // as of the last line dispatched
+    CameraSetReason reason_;
     // The path preview and the camera view's outputs.
     PathPlot plot_;
     OutputFile plotFile_;

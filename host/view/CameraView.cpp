@@ -90,3 +90,54 @@ void CameraView::visibleSegments(const std::vector<ArenaSegment>& segments,
         }
     }
 }
+
+std::optional<WindowLine> CameraView::horizon() const {
+    // The ray through window point (x, y) runs along forward + (2x - 1)
+    // tanHalfWidth right + (1 - 2y) tanHalfHeight up; it is level where its
+    // z is 0, a straight line a x + b y + c = 0 in the window.
+    const double a = 2.0 * tanHalfWidth_ * right_.z;
+    const double b = -2.0 * tanHalfHeight_ * up_.z;
+    const double c = forward_.z - tanHalfWidth_ * right_.z + tanHalfHeight_ * up_.z;
+    const double low = -edgeMargin, high = 1.0 + edgeMargin;
+    // Where it crosses the window's four edges (with the margin), each
+    // crossing inside the other two edges' span kept once.
+    WindowPoint ends[4];
+    int found = 0;
+    auto keep = [&](double x, double y) {
+        if (!(x >= low && x <= high && y >= low && y <= high)) {
+            return;
+        }
+        for (int i = 0; i < found; ++i) {
+            if (std::fabs(ends[i].x - x) < 1e-12 && std::fabs(ends[i].y - y) < 1e-12) {
+                return;
+            }
+        }
+        ends[found++] = {x, y};
+    };
+    // Nearly level across the window's height, the line is left to the
+    // edges it crosses at a useful angle.
+    constexpr double flat = 1e-12;
+    if (std::fabs(b) > flat) {
+        keep(low, -(a * low + c) / b);
+        keep(high, -(a * high + c) / b);
+    }
+    if (std::fabs(a) > flat) {
+        keep(-(b * low + c) / a, low);
+        keep(-(b * high + c) / a, high);
+    }
+    if (found < 2) {
+        return std::nullopt;
+    }
+    // Through a corner the line meets two edges there: the farthest pair spans the window.
+    WindowPoint p = ends[0], q = ends[1];
+    for (int i = 0; i < found; ++i) {
+        for (int k = i + 1; k < found; ++k) {
+            double d = std::hypot(ends[i].x - ends[k].x, ends[i].y - ends[k].y);
+            if (d > std::hypot(p.x - q.x, p.y - q.y)) {
+                p = ends[i];
+                q = ends[k];
+            }
+        }
+    }
+    return WindowLine{p, q};
+}

@@ -17,6 +17,11 @@ struct WindowSegment {
     ArenaStyle style;
 };
 
+// A line drawn across the window from a to b.
+struct WindowLine {
+    WindowPoint a, b;
+};
+
 // What the game camera sees, in the game's conventions: the camera at its
 // location looks along its forward axis (the rotator's pitch, yaw and roll
 // turning +X, with +Y to the right and +Z up), and its field of view spans
@@ -46,6 +51,12 @@ public:
     // Replaces out's contents; allocates only while out grows.
     void visibleSegments(const std::vector<ArenaSegment>& segments,
                          std::vector<WindowSegment>& out) const;
+
+    // The horizon: the line in the window toward which every level direction
+    // goes (where a flat floor without end would meet the sky), as the part
+    // of it across the window; nothing when it lies outside the window or
+    // the camera looks straight up or down.
+    std::optional<WindowLine> horizon() const;
 
     // The camera's axes in game coordinates.
     ArenaPoint forward() const { return forward_; }

@@ -11,6 +11,8 @@ struct ViewLook {
 };
 
 constexpr unsigned viewGround[3] = {0x1e, 0x26, 0x30};
+// The horizon (CameraView::horizon), under the arena's lines.
+constexpr ViewLook viewHorizon = {0xff, 0xf1, 0x76, 1.6, false};
 constexpr unsigned viewText[3] = {0xec, 0xef, 0xf1};
 
 constexpr ViewLook viewLook(ArenaStyle style) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "CameraProblems.h"
 #include "CameraView.h"
@@ -15,12 +16,57 @@ constexpr double gap = 16.0;
 constexpr double margin = 24.0;
 constexpr double labelHeight = 22.0;
 constexpr double sheetWidth = 1296.0;
-constexpr double headerHeight = 112.0;
+constexpr double headerHeight = 140.0;
 
 std::string colour(unsigned red, unsigned green, unsigned blue) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", red & 0xffu, green & 0xffu, blue & 0xffu);
     return text;
+}
+
+std::string stroke(const ViewLook& look, double lineScale) {
+    return "stroke=\"" + colour(look.red, look.green, look.blue) + "\" stroke-width=\"" +
+           svgNumber(look.width * lineScale, 2) + "\"" +
+           (look.dashed ? " stroke-dasharray=\"4 3\"" : "");
+}
+
+void drawHorizon(SvgWriter& svg, const WindowLine& horizon, double left, double top, double width,
+                 double height, double lineScale) {
+    svg.line("<path class=\"horizon\" d=\"M" + svgNumber(left + horizon.a.x * width) + " " +
+             svgNumber(top + horizon.a.y * height) + "L" + svgNumber(left + horizon.b.x * width) +
+             " " + svgNumber(top + horizon.b.y * height) + "\" " + stroke(viewHorizon, lineScale) +
+             "/>");
+}
+
+// The key to the tiles' lines, on the tiles' own dark ground.
+void drawLineKey(SvgWriter& svg, double y) {
+    struct Item {
+        ViewLook look;
+        const char* text;
+    };
+    const Item items[] = {
+        {viewLook(ArenaStyle::field), "field"},
+        {viewLook(ArenaStyle::marking), "centre line and circle"},
+        {viewLook(ArenaStyle::wall), "walls"},
+        {viewLook(ArenaStyle::ceiling), "ceiling (dashed)"},
+        {viewLook(ArenaStyle::blueGoal), "blue goal"},
+        {viewLook(ArenaStyle::orangeGoal), "orange goal"},
+        {viewHorizon, "horizon"},
+    };
+    // Heavier than in the tiles, so that each kind reads at a glance.
+    const double lineScale = 1.0;
+    svg.line("<rect x=\"" + svgNumber(margin) + "\" y=\"" + svgNumber(y - 15) + "\" width=\"" +
+             svgNumber(sheetWidth - 2 * margin) + "\" height=\"22\" rx=\"3\" fill=\"" +
+             colour(viewGround[0], viewGround[1], viewGround[2]) + "\"/>");
+    svg.line("<g font-size=\"12\" fill=\"" + colour(viewText[0], viewText[1], viewText[2]) + "\">");
+    double x = margin + 12;
+    for (const Item& item : items) {
+        svg.line("<path d=\"M" + svgNumber(x) + " " + svgNumber(y - 4) + "h26\" fill=\"none\" " +
+                 stroke(item.look, lineScale) + "/>");
+        svg.text(x + 32, y, item.text);
+        x += 32 + 7.2 * static_cast<double>(std::string(item.text).size()) + 26;
+    }
+    svg.line("</g>");
 }
 
 // The ball and the cars over the arena: each car's edges as one path in its
@@ -69,6 +115,9 @@ void drawTile(SvgWriter& svg, const std::vector<ArenaSegment>& segments, const V
         // One path per kind of line, so that the sheet stays small.
         const double lineScale = width / 1280.0 * 1.6;
         svg.line("<g clip-path=\"url(#" + id + ")\" fill=\"none\" stroke-linecap=\"round\">");
+        if (std::optional<WindowLine> horizon = view.horizon()) {
+            drawHorizon(svg, *horizon, left, top, width, height, lineScale);
+        }
         for (ArenaStyle style : {ArenaStyle::ceiling, ArenaStyle::wall, ArenaStyle::marking,
                                  ArenaStyle::field, ArenaStyle::blueGoal, ArenaStyle::orangeGoal}) {
             std::string d;
@@ -82,10 +131,7 @@ void drawTile(SvgWriter& svg, const std::vector<ArenaSegment>& segments, const V
             if (d.empty()) {
                 continue;
             }
-            ViewLook look = viewLook(style);
-            svg.line("<path d=\"" + d + "\" stroke=\"" + colour(look.red, look.green, look.blue) +
-                     "\" stroke-width=\"" + svgNumber(look.width * lineScale, 2) + "\"" +
-                     (look.dashed ? " stroke-dasharray=\"4 3\"" : "") + "/>");
+            svg.line("<path d=\"" + d + "\" " + stroke(viewLook(style), lineScale) + "/>");
         }
         drawPlay(svg, view, tile, left, top, width, height, lineScale);
         svg.line("</g>");
@@ -185,7 +231,7 @@ std::string ViewSheet::svg(const ArenaModel& arena, const PictureLegend& legend)
                   {"tiles", "one every " + every + " s of animation time"}});
     std::string shownText;
     if (shown.empty()) {
-        shownText = noCameraSetText(frames_);
+        shownText = noCameraSetText(frames_, legend.cameraNotSet);
     } else {
         shownText = "Camera set on " + std::to_string(framesSet_) + " of " +
                     std::to_string(frames_) + " rendered frames; " + std::to_string(shown.size()) +
@@ -199,6 +245,7 @@ std::string ViewSheet::svg(const ArenaModel& arena, const PictureLegend& legend)
     }
     svg.line("<text x=\"" + svgNumber(margin) + "\" y=\"92\" " + noteStyle + ">" +
              xmlText(shownText) + "</text>");
+    drawLineKey(svg, 118);
 
     const std::vector<ArenaSegment> segments = arena.segments();
     for (std::size_t i = 0; i < shown.size(); ++i) {

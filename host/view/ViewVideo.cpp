@@ -130,6 +130,15 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
         CameraView view(record.camera, aspect_);
         view.visibleSegments(segments_, canvas_->visible);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        if (std::optional<WindowLine> horizon = view.horizon()) {
+            cairo_set_dash(cr, nullptr, 0, 0.0);
+            cairo_set_source_rgb(cr, dim * viewHorizon.red / 255.0, dim * viewHorizon.green / 255.0,
+                                 dim * viewHorizon.blue / 255.0);
+            cairo_set_line_width(cr, viewHorizon.width * lineScale);
+            cairo_move_to(cr, horizon->a.x * w, horizon->a.y * h);
+            cairo_line_to(cr, horizon->b.x * w, horizon->b.y * h);
+            cairo_stroke(cr);
+        }
         for (ArenaStyle style : {ArenaStyle::ceiling, ArenaStyle::wall, ArenaStyle::marking,
                                  ArenaStyle::field, ArenaStyle::blueGoal, ArenaStyle::orangeGoal}) {
             ViewLook look = viewLook(style);
