@@ -25,12 +25,12 @@ NAME = "flycue_beside_launcher"
 def load_package():
     """The add-on package beside this file, imported as NAME."""
     if NAME not in sys.modules:
-        spec = importlib.util.spec_from_file_location(
+        found = importlib.util.spec_from_file_location(
             NAME, os.path.join(PACKAGE, "__init__.py"),
             submodule_search_locations=[PACKAGE])
-        module = importlib.util.module_from_spec(spec)
+        module = importlib.util.module_from_spec(found)
         sys.modules[NAME] = module
-        spec.loader.exec_module(module)
+        found.loader.exec_module(module)
     return sys.modules[NAME]
 
 
