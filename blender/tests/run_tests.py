@@ -45,14 +45,16 @@ NTSC = ("import bpy; r = bpy.context.scene.render; "
 # The key before the cut made by keys is constant: Blender holds it until
 # the cut, as the export holds a Bezier key's pose.
 CONSTANT_BEFORE_CUT = (
-    "import bpy; c = bpy.context.scene.camera\n"
-    "for f in c.animation_data.action.fcurves:\n"
+    "import bpy; from flycue.blender_compat import animating_fcurves\n"
+    "c = bpy.context.scene.camera\n"
+    "for f in animating_fcurves(c):\n"
     "    for k in f.keyframe_points:\n"
     "        if k.co.x == 48: k.interpolation = 'CONSTANT'")
 # Every key constant: the orbit steps from key to key, a cut on each.
 STEPPED = (
-    "import bpy; c = bpy.context.scene.camera\n"
-    "for f in c.animation_data.action.fcurves:\n"
+    "import bpy; from flycue.blender_compat import animating_fcurves\n"
+    "c = bpy.context.scene.camera\n"
+    "for f in animating_fcurves(c):\n"
     "    for k in f.keyframe_points: k.interpolation = 'CONSTANT'")
 SETUP_LABELS = {NTSC: "30/1.001 fps",
                 CONSTANT_BEFORE_CUT: "a constant key before the cut",
@@ -150,9 +152,9 @@ SCENE_ERROR_CASES = [
      ["frame 200 renders through 'NotACamera', bound to marker 'Look' at "
       "frame 200: object 'NotACamera' is an EMPTY object, not a camera"]),
     # A render of a scene with strips in its sequencer is the sequencer's.
-    ("markers", "import bpy; s = bpy.context.scene; "
-     "e = s.sequence_editor_create(); "
-     "e.sequences.new_scene('Shot 1', bpy.data.scenes.new('Take'), 1, 1)",
+    ("markers", "import bpy; from flycue.blender_compat import sequencer_strips; "
+     "s = bpy.context.scene; e = s.sequence_editor_create(); "
+     "sequencer_strips(e).new_scene('Shot 1', bpy.data.scenes.new('Take'), 1, 1)",
      ["scene 'Scene' renders its sequencer", "1 strip: 'Shot 1'",
       "switch Sequencer off"]),
 ]
