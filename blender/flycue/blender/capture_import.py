@@ -12,10 +12,10 @@ import os
 
 import bpy
 
-from . import blender_compat
-from .capture_file import read_capture
-from .capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh,
-                           car_mesh, colour_of, plan_capture)
+from ..io.capture_file import read_capture
+from ..io.capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh,
+                               car_mesh, colour_of, plan_capture)
+from . import compat
 from .sampling import scene_fps
 
 
@@ -57,7 +57,7 @@ def _key_fcurves(action, path, frames, values, holds=()):
     count = len(values[0])
     hold = set(holds)
     for index in range(count):
-        curve = blender_compat.action_fcurves(action).new(path, index=index)
+        curve = compat.action_fcurves(action).new(path, index=index)
         curve.keyframe_points.add(len(frames))
         coordinates = []
         for frame, value in zip(frames, values):
@@ -85,7 +85,7 @@ def _make_object(plan, scale, collection, meshes):
         obj["flycue_player"] = plan.name
         obj["flycue_team"] = plan.team
     collection.objects.link(obj)
-    action = blender_compat.new_action(obj, obj.name + " capture")
+    action = compat.new_action(obj, obj.name + " capture")
     _key_fcurves(action, "location", plan.frames, plan.locations, plan.holds)
     _key_fcurves(action, "rotation_quaternion", plan.frames, plan.rotations, plan.holds)
     if plan.visibility:
@@ -97,7 +97,7 @@ def _make_object(plan, scale, collection, meshes):
 
 
 def import_capture(scene, filepath, scale, set_frame_range=True):
-    """Imports the capture into scene; ExportError, with the scene as it
+    """Imports the capture into scene; FlycueError, with the scene as it
     was, when the file is not one."""
     capture = read_capture(filepath)
     fps = scene_fps(scene)

@@ -17,7 +17,7 @@ import dataclasses
 
 import bpy
 
-from . import blender_compat
+from . import compat
 from .import_plan import SENSOR_WIDTH, plan_import
 
 
@@ -54,9 +54,9 @@ def _make_camera(scene, plan, name):
         camera = bpy.data.objects.new(name, data)
         made.append((bpy.data.objects, camera))
         camera.rotation_mode = 'QUATERNION'
-        action = blender_compat.new_action(camera, name + "Action")
+        action = compat.new_action(camera, name + "Action")
         made.append((bpy.data.actions, action))
-        lens_action = blender_compat.new_action(data, name + "LensAction")
+        lens_action = compat.new_action(data, name + "LensAction")
         made.append((bpy.data.actions, lens_action))
         keys = plan.keys
         channels = ([(action, "location", i, [k.location[i] for k in keys])
@@ -67,7 +67,7 @@ def _make_camera(scene, plan, name):
         constant = (bpy.types.Keyframe.bl_rna.properties["interpolation"]
                     .enum_items["CONSTANT"].value)
         for owner, path, index, values in channels:
-            curve = blender_compat.action_fcurves(owner).new(path, index=index)
+            curve = compat.action_fcurves(owner).new(path, index=index)
             curve.keyframe_points.add(len(values))
             flat = [number for pair in zip(plan.frames, values)
                     for number in pair]
@@ -141,7 +141,7 @@ def import_camera(scene, filepath, name=None, set_frame_range=True,
     """Make a camera animated by the file's keys; return an ImportResult.
     make_active makes it the scene's camera and, with bind_marker, binds it
     to a marker at the import's first frame, so that markers bound to other
-    cameras do not switch it away. On ExportError the scene is as it was."""
+    cameras do not switch it away. On FlycueError the scene is as it was."""
     plan = plan_import(scene, filepath)
     camera = _make_camera(scene, plan, _object_name(filepath, name))
     start, end = plan.frame_range
