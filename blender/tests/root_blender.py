@@ -10,7 +10,8 @@ shares it. The repository (read-only)
 and the folder TMPDIR names (read-write) are there at the paths they have
 here, so the test scripts pass it the same paths as to the machine's Blender
 and read what it writes where they read it from the machine's; nothing
-else of this machine is in there. With --xvfb it runs under the root's own
+else of this machine is in there (Blender's own TMPDIR is the root's
+/tmp). With --xvfb it runs under the root's own
 xvfb-run, on a virtual display inside the root. The exit status is
 Blender's.
 
@@ -32,10 +33,12 @@ PASSED = ("BLENDER_", "FLYCUE_", "DISPLAY", "XAUTHORITY", "LANG", "LC_", "TZ")
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 
-def environment(tmpdir):
+def environment():
+    # Blender's own temporary files (its temp folder, the sound server's)
+    # go to the root's /tmp, which ends with it.
     env = {name: value for name, value in os.environ.items()
            if name.startswith(PASSED)}
-    env.update(PATH=PATH, HOME="/root", TMPDIR=tmpdir)
+    env.update(PATH=PATH, HOME="/root", TMPDIR="/tmp")
     env.setdefault("LANG", "C.UTF-8")
     return env
 
@@ -96,7 +99,7 @@ def main(argv):
         command = ["xvfb-run", "-a"] + command
     lines, merged = mount_script(root, tmpdir)
     # Blender starts in the caller's folder where the root has it, else in /.
-    env = " ".join(shlex.quote("%s=%s" % item) for item in sorted(environment(tmpdir).items()))
+    env = " ".join(shlex.quote("%s=%s" % item) for item in sorted(environment().items()))
     lines.append("exec chroot %s /bin/sh -c 'cd \"$0\" 2>/dev/null || cd /; exec \"$@\"' %s "
                  "/usr/bin/env -i %s %s"
                  % (shlex.quote(merged), shlex.quote(os.getcwd()), env,
