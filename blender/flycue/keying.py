@@ -1,0 +1,71 @@
+"""F-curves and their keys, made in bulk: the one place the importers make
+an F-curve, and where they fill it.
+
+The keys go in as Blender's API takes them fastest: keyframe_points.add,
+then foreach_set of the frames and values and of the interpolation, from
+buffers of the types Blender keeps them in (32-bit floats, one byte per
+interpolation) when numpy is there, else from lists.
+"""
+
+import bpy
+
+# Blender keeps a key in a BezTriple of 72 bytes, and keyframe_points.add
+# stops Blender when it cannot get them; twice that is asked of the system
+# first (see reserve_keys).
+KEY_BYTES = 2 * 72
+
+
+def interpolation(name):
+    """The number Blender keeps for a key's interpolation ('LINEAR', ...)."""
+    return (bpy.types.Keyframe.bl_rna.properties["interpolation"]
+            .enum_items[name].value)
+
+
+def new_fcurve(action, data_path, index):
+    """A new F-curve of the action for data_path[index]."""
+    return action.fcurves.new(data_path, index=index)
+
+
+def _numpy():
+    try:
+        import numpy
+    except ImportError:
+        return None
+    return numpy
+
+
+def fill_keys(curve, frames, values, kind, holds=(), hold_kind=None):
+    """Keys at the frames with the values on a curve with none yet, each
+    with the interpolation kind (a number of interpolation()), those at the
+    indices holds with hold_kind."""
+    count = len(frames)
+    curve.keyframe_points.add(count)
+    numpy = _numpy()
+    if numpy is not None:
+        points = numpy.empty(2 * count, dtype=numpy.float32)
+        points[0::2] = frames
+        points[1::2] = values
+        kinds = numpy.full(count, kind, dtype=numpy.int8)
+        if len(holds):
+            kinds[numpy.asarray(holds, dtype=numpy.intp)] = hold_kind
+    else:
+        points = [number for pair in zip(frames, values) for number in pair]
+        kinds = [kind] * count
+        for index in holds:
+            kinds[index] = hold_kind
+    curve.keyframe_points.foreach_set("co", points)
+    curve.keyframe_points.foreach_set("interpolation", kinds)
+    curve.update()
+
+
+def reserve_keys(count):
+    """MemoryError when the system cannot give the memory of count keys:
+    asked for (as address space, not touched) and given back at once."""
+    import mmap
+    size = count * KEY_BYTES
+    if size <= 0:
+        return
+    try:
+        mmap.mmap(-1, size).close()
+    except (OSError, OverflowError, ValueError):
+        raise MemoryError("%d keys" % count) from None
