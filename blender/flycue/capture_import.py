@@ -25,6 +25,7 @@ import os
 import bpy
 
 from .capture_file import read_capture
+from .changes import Changes
 from .capture_plan import (REPLAY_END_PROPERTY, REPLAY_FPS_PROPERTY, REPLAY_FRAME_PROPERTY,
                            REPLAY_SCALE_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh, car_mesh,
                            colour_of, plan_capture)
@@ -79,52 +80,6 @@ class CaptureImportResult:
                 % (made, count(self.samples, "sample"), console_float(self.first_time),
                    console_float(self.last_time), count(len(self.objects), "actor"),
                    self.frame_start, console_float(self.first_time), end))
-
-
-class _Changes:
-    """What an import has made and changed so far, to take back."""
-
-    def __init__(self):
-        self.made = []    # (bpy.data collection, data-block), in the order made
-        self.undos = []   # functions that put a change back, in the order changed
-
-    def make(self, blocks, *args):
-        block = blocks.new(*args)
-        self.made.append((blocks, block))
-        return block
-
-    def assign(self, owner, name, value):
-        old = getattr(owner, name)
-        if not isinstance(old, (str, bpy.types.ID)) and hasattr(old, "__len__"):
-            # A vector or an array is a view of the owner's own numbers.
-            old = tuple(old)
-        setattr(owner, name, value)
-        self.undos.append(lambda: setattr(owner, name, old))
-
-    def put(self, owner, key, value):
-        """owner[key] = value, a custom property."""
-        had = key in owner.keys()
-        old = owner[key] if had else None
-        for convert in ("to_dict", "to_list"):
-            if hasattr(old, convert):
-                old = getattr(old, convert)()
-        owner[key] = value
-        self.undos.append(lambda: owner.__setitem__(key, old) if had else owner.pop(key, None))
-
-    def then(self, undo):
-        self.undos.append(undo)
-
-    def undo(self):
-        for undo in reversed(self.undos):
-            try:
-                undo()
-            except Exception:
-                pass
-        for blocks, block in reversed(self.made):
-            try:
-                blocks.remove(block)
-            except (ReferenceError, RuntimeError):
-                pass
 
 
 def capture_key(capture, filepath):
@@ -307,7 +262,7 @@ def _import(scene, filepath, scale, set_frame_range):
     except ExportError as error:
         raise ExportError("'%s': %s" % (shown_text(filepath), error)) from None
     reserve_keys(sum(p.key_count() for p in plan.objects))
-    changes = _Changes()
+    changes = Changes()
     try:
         result, replaced = _make(scene, filepath, capture, plan, scale,
                                  capture_key(capture, filepath), set_frame_range, changes)

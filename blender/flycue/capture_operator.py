@@ -7,6 +7,7 @@ from bpy_extras.io_utils import ImportHelper
 from .capture_import import import_capture
 from .errors import ExportError
 from .game import GAME_SCALE
+from .wording import shown_text
 
 
 class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
@@ -35,16 +36,18 @@ class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
             result = import_capture(context.scene, self.filepath, self.scale,
                                     set_frame_range=self.set_frame_range)
         except ExportError as error:
-            self.report({'ERROR'}, _printable("flycue import: %s" % error))
+            self.report({'ERROR'}, "flycue import: %s" % shown_text(str(error)))
             return {'CANCELLED'}
-        self.report({'INFO'}, _printable("flycue: " + result.summary(self.filepath)))
+        except Exception as error:
+            # Not the file's fault; the scene is as it was all the same.
+            self.report({'ERROR'}, "flycue import: '%s' was not imported: %s: %s"
+                        % (shown_text(self.filepath), type(error).__name__,
+                           shown_text(str(error))))
+            return {'CANCELLED'}
+        for note in result.notes:
+            self.report({'WARNING'}, "flycue import: %s" % note)
+        self.report({'INFO'}, "flycue: " + result.summary(self.filepath))
         return {'FINISHED'}
-
-
-def _printable(message):
-    # A path that is not UTF-8 reaches Python with surrogates, which a
-    # report cannot hold.
-    return message.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
 
 
 def _menu_import(self, context):

@@ -20,6 +20,7 @@ from .framing import DEFAULT_GAME_ASPECT, FIT_WIDTH, game_fov
 from .game import FOV_RANGE, float32_bits, float32_from_bits, to_float32
 from .sampling import (CENTRED, START_OF_FRAME, last_moment, sample_moments,
                        scene_fps)
+from .wording import shown_text
 
 # The sensor the imported camera has, fitted horizontally.
 SENSOR_WIDTH = 36.0
@@ -154,7 +155,7 @@ def key_frames(scene, labelled_keys):
     times = [key.time for _, key in labelled_keys]
     fps = scene_fps(scene)
     if not (fps > 0 and math.isfinite(fps)):
-        raise ExportError("scene '%s' has no valid frame rate" % scene.name)
+        raise ExportError("scene '%s' has no valid frame rate" % shown_text(scene.name))
     start = scene.frame_start
     last = bpy.types.Scene.bl_rna.properties["frame_end"].hard_max
     timing = CENTRED if times[0] < 0 else START_OF_FRAME
@@ -202,14 +203,12 @@ def read_keys(filepath):
         reading = read_animation(read_file(filepath))
     except FileRefused as error:
         raise ExportError(str(error)) from None
-    except MemoryError:
-        raise ExportError("not enough memory to read '%s'" % filepath) from None
     if reading.outcome == MALFORMED:
         raise ExportError("'%s', %s: %s; the game does not load the file"
-                          % (filepath, reading.key_label, reading.problem))
+                          % (shown_text(filepath), reading.key_label, reading.problem))
     if reading.outcome != LOADED:
         raise ExportError("'%s' is not JSON the game reads: %s"
-                          % (filepath, reading.problem))
+                          % (shown_text(filepath), reading.problem))
     return list(zip(reading.labels, reading.keys))
 
 
@@ -220,11 +219,11 @@ def plan_import(scene, filepath):
     show as the game plays it."""
     labelled = read_keys(filepath)
     if not labelled:
-        raise ExportError("'%s' holds no keys: nothing to import" % filepath)
+        raise ExportError("'%s' holds no keys: nothing to import" % shown_text(filepath))
     try:
         return _plan(scene, labelled)
     except ExportError as error:
-        raise ExportError("'%s', %s" % (filepath, error)) from None
+        raise ExportError("'%s', %s" % (shown_text(filepath), error)) from None
 
 
 def _plan(scene, labelled):
