@@ -18,6 +18,7 @@ import dataclasses
 import bpy
 
 from .changes import Changes
+from .errors import ExportError
 from .import_plan import SENSOR_WIDTH, plan_import
 from .keying import fill_keys, interpolation, new_fcurve, reserve_keys
 from .wording import shown_text
