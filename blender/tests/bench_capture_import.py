@@ -34,9 +34,9 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir))
 import flycue  # noqa: E402
-import flycue.command_line  # noqa: E402
-from flycue import capture_file, capture_plan  # noqa: E402
-from flycue.numbers import console_float  # noqa: E402
+import flycue.blender.command_line  # noqa: E402
+from flycue.io import capture_file, capture_plan  # noqa: E402
+from flycue.io.numbers import console_float  # noqa: E402
 
 
 def write_capture(path, samples, cars):
@@ -186,4 +186,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -24,16 +24,16 @@ import os
 
 import bpy
 
-from .capture_file import read_capture
+from ..io.capture_file import read_capture
+from ..io.capture_plan import (REPLAY_END_PROPERTY, REPLAY_FPS_PROPERTY, REPLAY_FRAME_PROPERTY,
+                               REPLAY_SCALE_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh,
+                               car_mesh, colour_of, plan_capture)
+from ..io.errors import FlycueError
+from ..io.numbers import console_float
+from ..io.wording import count, shown_text
 from .changes import Changes
-from .capture_plan import (REPLAY_END_PROPERTY, REPLAY_FPS_PROPERTY, REPLAY_FRAME_PROPERTY,
-                           REPLAY_SCALE_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh, car_mesh,
-                           colour_of, plan_capture)
-from .errors import ExportError
 from .keying import fill_keys, interpolation, new_fcurve, reserve_keys
-from .numbers import console_float
 from .sampling import scene_fps
-from .wording import count, shown_text
 
 # What the import puts on what it makes: the capture it came from (on the
 # collection, its objects, their actions and the meshes), the actor an
@@ -259,8 +259,8 @@ def _import(scene, filepath, scale, set_frame_range):
     last = bpy.types.Scene.bl_rna.properties["frame_end"].hard_max
     try:
         plan = plan_capture(capture, scale, scene_fps(scene), scene.frame_start, last)
-    except ExportError as error:
-        raise ExportError("'%s': %s" % (shown_text(filepath), error)) from None
+    except FlycueError as error:
+        raise FlycueError("'%s': %s" % (shown_text(filepath), error)) from None
     reserve_keys(sum(p.key_count() for p in plan.objects))
     changes = Changes()
     try:
@@ -274,7 +274,7 @@ def _import(scene, filepath, scale, set_frame_range):
 
 
 def import_capture(scene, filepath, scale, set_frame_range=True):
-    """Imports the capture into scene; ExportError, with the scene as it
+    """Imports the capture into scene; FlycueError, with the scene as it
     was, when the file is not one or Blender cannot hold it."""
     # The file's rows are hundreds of thousands of lists that make no
     # cycles: the cycle collector would walk them again and again.
@@ -288,5 +288,5 @@ def import_capture(scene, filepath, scale, set_frame_range=True):
         if collecting:
             gc.enable()
     # Out of the handler, the file's numbers are freed before the report.
-    raise ExportError("not enough memory to import '%s'; nothing was imported"
+    raise FlycueError("not enough memory to import '%s'; nothing was imported"
                       % shown_text(filepath))

@@ -29,7 +29,7 @@ import math
 import re
 
 from .animation_reader import FileRefused, quoted, read_file
-from .errors import ExportError
+from .errors import FlycueError
 from .game import to_float32
 from .json_text import BYTE_ORDER_MARK
 from .wording import shown_text
@@ -177,10 +177,10 @@ def _number_text(value):
 
 def _text(value, what):
     if not isinstance(value, str):
-        raise ExportError("%s is not a text" % what)
+        raise FlycueError("%s is not a text" % what)
     found = _SURROGATE.search(value)
     if found:
-        raise ExportError("%s holds \\u%04x, half of a surrogate pair without its "
+        raise FlycueError("%s holds \\u%04x, half of a surrogate pair without its "
                           "other half" % (what, ord(found.group())))
     return value
 
@@ -202,20 +202,20 @@ def row_place(index, actor, player, segment, row):
 def _row(value, where):
     """The row's numbers, checked; where() names it in an error."""
     if not isinstance(value, list) or len(value) != len(COLUMNS):
-        raise ExportError("%s is not a row of %d numbers (%s)"
+        raise FlycueError("%s is not a row of %d numbers (%s)"
                           % (where(), len(COLUMNS), ", ".join(COLUMNS)))
     numbers = []
     for name, item in zip(COLUMNS, value):
         if not _number(item) or (isinstance(item, float) and not math.isfinite(item)):
-            raise ExportError("%s: %s is not a finite number" % (where(), name))
+            raise FlycueError("%s: %s is not a finite number" % (where(), name))
         number = _float32_value(item)
         if number is None:
-            raise ExportError("%s: %s %s is beyond the range of a 32-bit float"
+            raise FlycueError("%s: %s %s is beyond the range of a 32-bit float"
                               % (where(), name, _number_text(item)))
         numbers.append(number)
     for name, item, number in zip(COLUMNS[4:], value[4:], numbers[4:]):
         if (not number.is_integer() or not -ROTATOR_LIMIT <= item < ROTATOR_LIMIT):
-            raise ExportError("%s: %s is not a whole number of rotator units"
+            raise FlycueError("%s: %s is not a whole number of rotator units"
                               % (where(), name))
     return numbers
 
@@ -233,7 +233,7 @@ def _rows_one_by_one(index, actor, player, segments):
             numbers = _row(item, where)
             time = numbers[0]
             if previous is not None and not time > previous:
-                raise ExportError("%s: its time %g does not follow %g; a track's "
+                raise FlycueError("%s: its time %g does not follow %g; a track's "
                                   "rows go forward in replay time"
                                   % (where(), time, previous))
             previous = time
@@ -276,32 +276,32 @@ def _rows_in_bulk(numpy, segments):
 def _track_header(index, value, limit):
     """(actor, player, team, segments) of a track, checked up to its rows."""
     if not isinstance(value, dict):
-        raise ExportError("track %d is not an object" % index)
+        raise FlycueError("track %d is not an object" % index)
     actor = value.get("actor")
     if actor not in ACTORS:
-        raise ExportError("track %d: its actor is %s, not \"ball\" or \"car\""
+        raise FlycueError("track %d: its actor is %s, not \"ball\" or \"car\""
                           % (index, quoted(actor) if isinstance(actor, str)
                              else "missing"))
     player, team = "", -1
     if actor == "car":
         player = value.get("player")
         if not isinstance(player, str):
-            raise ExportError("track %d: a car's track names its player" % index)
+            raise FlycueError("track %d: a car's track names its player" % index)
         _text(player, "track %d: its player's name" % index)
         team = value.get("team")
         if not isinstance(team, int) or isinstance(team, bool) or not 0 <= team <= 255:
-            raise ExportError("%s: its team is not a number from 0 to 255"
+            raise FlycueError("%s: its team is not a number from 0 to 255"
                               % track_place(index, actor, player))
     segments = value.get("segments")
     if not isinstance(segments, list):
-        raise ExportError("%s has no list of segments" % track_place(index, actor, player))
+        raise FlycueError("%s has no list of segments" % track_place(index, actor, player))
     for s, segment in enumerate(segments):
         if not isinstance(segment, list) or not segment:
-            raise ExportError("%s, segment %d is not a list of rows"
+            raise FlycueError("%s, segment %d is not a list of rows"
                               % (track_place(index, actor, player), s))
     rows = sum(map(len, segments))
     if rows > limit:
-        raise ExportError("%s holds %d rows, more than the %d samples one capture "
+        raise FlycueError("%s holds %d rows, more than the %d samples one capture "
                           "holds (%d minutes of the replay)"
                           % (track_place(index, actor, player), rows, limit,
                              CAPTURE_MINUTES))
@@ -313,14 +313,14 @@ def _declared(document, limit):
     samples = document.get("samples")
     if samples is not None and (not isinstance(samples, int) or isinstance(samples, bool)
                                 or not 0 <= samples <= limit):
-        raise ExportError("its samples is not a whole number from 0 to %d, the most "
+        raise FlycueError("its samples is not a whole number from 0 to %d, the most "
                           "one capture holds" % limit)
     declared = document.get("time_range")
     if declared is not None:
         ends = ([_float32_value(end) for end in declared]
                 if isinstance(declared, list) and len(declared) == 2 else [None])
         if None in ends or not ends[0] <= ends[1]:
-            raise ExportError("its time_range is not two numbers of a 32-bit float, "
+            raise FlycueError("its time_range is not two numbers of a 32-bit float, "
                               "the first no later than the second")
         declared = tuple(ends)
     return samples, declared
@@ -329,21 +329,21 @@ def _declared(document, limit):
 def _capture(document):
     replay = document.get("replay", {})
     if not isinstance(replay, dict):
-        raise ExportError("its replay is not an object")
+        raise FlycueError("its replay is not an object")
     texts = [_text(replay.get(key, ""), "the replay's %s" % key)
              for key in ("id", "name", "map")]
     fps = replay.get("record_fps", DEFAULT_RECORD_FPS)
     if not _number(fps) or (isinstance(fps, float) and not math.isfinite(fps)):
-        raise ExportError("the replay's record_fps is not a number")
+        raise FlycueError("the replay's record_fps is not a number")
     if _float32_value(fps) is None:
-        raise ExportError("the replay's record_fps %s is beyond the range of a 32-bit "
+        raise FlycueError("the replay's record_fps %s is beyond the range of a 32-bit "
                           "float" % _number_text(fps))
     fps = float(fps)
     if document.get("columns", COLUMNS) != COLUMNS:
-        raise ExportError("its columns are not %s" % ", ".join(COLUMNS))
+        raise FlycueError("its columns are not %s" % ", ".join(COLUMNS))
     tracks = document.get("tracks")
     if not isinstance(tracks, list):
-        raise ExportError("it has no list of tracks")
+        raise FlycueError("it has no list of tracks")
     limit = sample_limit(fps)
     samples, declared = _declared(document, limit)
     headers = []
@@ -353,13 +353,13 @@ def _capture(document):
         actor, player, team, _ = header
         if actor == "car":
             if (player, team) in players:
-                raise ExportError("%s is a second track of that player in team %d "
+                raise FlycueError("%s is a second track of that player in team %d "
                                   "(track %d is the first)"
                                   % (track_place(index, actor, player), team,
                                      players[(player, team)]))
             players[(player, team)] = index
             if len(players) > MAX_PLAYERS:
-                raise ExportError("it holds the cars of more than %d players, the "
+                raise FlycueError("it holds the cars of more than %d players, the "
                                   "most one capture records" % MAX_PLAYERS)
         headers.append(header)
     numpy = _numpy()
@@ -371,12 +371,12 @@ def _capture(document):
     for index, track in enumerate(read):
         rows = track.row_count()
         if samples is not None and rows > samples:
-            raise ExportError("%s holds %d rows, more than the %d samples the file "
+            raise FlycueError("%s holds %d rows, more than the %d samples the file "
                               "says it holds" % (track_place(index, track.actor, track.player),
                                                  rows, samples))
         if declared is not None and rows and not (
                 declared[0] <= track.columns[0][0] and track.columns[0][-1] <= declared[1]):
-            raise ExportError("%s has rows from replay time %g to %g, outside its "
+            raise FlycueError("%s has rows from replay time %g to %g, outside its "
                               "time_range %g to %g"
                               % (track_place(index, track.actor, track.player),
                                  track.columns[0][0], track.columns[0][-1], *declared))
@@ -390,37 +390,37 @@ def _document(data, place):
     try:
         text = str(memoryview(data)[skipped:], "utf-8")
     except UnicodeDecodeError as error:
-        raise ExportError("%s is not UTF-8 text (byte %d)"
+        raise FlycueError("%s is not UTF-8 text (byte %d)"
                           % (place, error.start + skipped)) from None
     try:
         return json.loads(text)
     except ValueError as error:
-        raise ExportError("%s is not JSON: %s" % (place, error)) from None
+        raise FlycueError("%s is not JSON: %s" % (place, error)) from None
     except RecursionError:
-        raise ExportError("%s nests too deep to be a capture" % place) from None
+        raise FlycueError("%s nests too deep to be a capture" % place) from None
 
 
 def parse_capture(data, name):
-    """The capture in the bytes of a file called name; ExportError when it
+    """The capture in the bytes of a file called name; FlycueError when it
     is not one."""
     place = "'%s'" % shown_text(name)
     document = _document(data, place)
     if not isinstance(document, dict) or document.get("format") != FORMAT:
-        raise ExportError("%s is not a flycue capture (flycue_capture_stop "
+        raise FlycueError("%s is not a flycue capture (flycue_capture_stop "
                           "writes one); a camera animation is imported with "
                           "File > Import > flycue camera animation" % place)
     version = document.get("version")
     if version != VERSION or isinstance(version, bool):
-        raise ExportError("%s is a capture of version %s; this add-on reads "
+        raise FlycueError("%s is a capture of version %s; this add-on reads "
                           "version %d" % (place, _version_text(version), VERSION))
     try:
         capture = _capture(document)
-    except ExportError as error:
-        raise ExportError("%s: %s" % (place, error)) from None
+    except FlycueError as error:
+        raise FlycueError("%s: %s" % (place, error)) from None
     if sum(1 for track in capture.tracks if track.actor == "ball") > 1:
-        raise ExportError("%s has more than one track of the ball" % place)
+        raise FlycueError("%s has more than one track of the ball" % place)
     if not any(track.row_count() for track in capture.tracks):
-        raise ExportError("%s holds no samples: nothing to import" % place)
+        raise FlycueError("%s holds no samples: nothing to import" % place)
     return capture
 
 
@@ -434,10 +434,10 @@ def _version_text(version):
 
 def read_capture(path):
     """The capture in the file at path, read as the plug-in reads a file (a
-    device or a pipe is refused before it is opened); ExportError when it
+    device or a pipe is refused before it is opened); FlycueError when it
     cannot be read or is not a capture."""
     try:
         data = read_file(path)
     except FileRefused as error:
-        raise ExportError(str(error)) from None
+        raise FlycueError(str(error)) from None
     return parse_capture(data, path)

@@ -4,10 +4,10 @@ import bpy
 from bpy.props import BoolProperty, FloatProperty, StringProperty
 from bpy_extras.io_utils import ImportHelper
 
+from ..io.errors import FlycueError
+from ..io.game import GAME_SCALE
+from ..io.wording import shown_text
 from .capture_import import import_capture
-from .errors import ExportError
-from .game import GAME_SCALE
-from .wording import shown_text
 
 
 class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
@@ -35,7 +35,7 @@ class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
         try:
             result = import_capture(context.scene, self.filepath, self.scale,
                                     set_frame_range=self.set_frame_range)
-        except ExportError as error:
+        except FlycueError as error:
             self.report({'ERROR'}, "flycue import: %s" % shown_text(str(error)))
             return {'CANCELLED'}
         except Exception as error:

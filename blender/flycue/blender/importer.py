@@ -17,11 +17,11 @@ import dataclasses
 
 import bpy
 
+from ..io.errors import FlycueError
+from ..io.wording import shown_text
 from .changes import Changes
-from .errors import ExportError
 from .import_plan import SENSOR_WIDTH, plan_import
 from .keying import fill_keys, interpolation, new_fcurve, reserve_keys
-from .wording import shown_text
 
 
 @dataclasses.dataclass
@@ -128,7 +128,7 @@ def import_camera(scene, filepath, name=None, set_frame_range=True,
     """Make a camera animated by the file's keys; return an ImportResult.
     make_active makes it the scene's camera and, with bind_marker, binds it
     to a marker at the import's first frame, so that markers bound to other
-    cameras do not switch it away. On ExportError the scene is as it was:
+    cameras do not switch it away. On FlycueError the scene is as it was:
     everything is checked first, and on any failure while it is made (a
     lack of memory included) what was made goes and what was changed comes
     back."""
@@ -138,7 +138,7 @@ def import_camera(scene, filepath, name=None, set_frame_range=True,
     except MemoryError:
         pass
     # Out of the handler, the file's numbers are freed before the report.
-    raise ExportError("not enough memory to import '%s'; nothing was imported"
+    raise FlycueError("not enough memory to import '%s'; nothing was imported"
                       % shown_text(filepath))
 
 

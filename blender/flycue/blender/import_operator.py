@@ -4,9 +4,9 @@ import bpy
 from bpy.props import BoolProperty, StringProperty
 from bpy_extras.io_utils import ImportHelper
 
-from .errors import ExportError
+from ..io.errors import FlycueError
+from ..io.wording import shown_text
 from .importer import import_camera
-from .wording import shown_text
 
 
 class IMPORT_ANIM_OT_flycue(bpy.types.Operator, ImportHelper):
@@ -49,7 +49,7 @@ class IMPORT_ANIM_OT_flycue(bpy.types.Operator, ImportHelper):
                                    set_frame_range=self.set_frame_range,
                                    make_active=self.make_active,
                                    bind_marker=self.bind_marker)
-        except ExportError as error:
+        except FlycueError as error:
             self.report({'ERROR'}, "flycue import: %s" % shown_text(str(error)))
             return {'CANCELLED'}
         except Exception as error:

@@ -16,7 +16,7 @@ import dataclasses
 import math
 
 from .capture_file import row_place
-from .errors import ExportError
+from .errors import FlycueError
 from .game import (BALL_RADIUS, CAR_HITBOX_OFFSET, CAR_HITBOX_SIZE, ROTATOR_TURN,
                    float32_bits, float32_from_bits, to_float32)
 from .game_axes import actor_quaternion, game_to_blender
@@ -184,7 +184,7 @@ def _keys_in_bulk(numpy, track, first_time, frame_start, fps, scale):
 
 
 def _check_keys(index, track, frames, locations, scale, fps, numpy):
-    """ExportError for a location a 32-bit float does not hold at this
+    """FlycueError for a location a 32-bit float does not hold at this
     scale, or two rows on one frame position as Blender keeps it."""
     if numpy is not None:
         with numpy.errstate(over="ignore"):
@@ -203,14 +203,14 @@ def _check_keys(index, track, frames, locations, scale, fps, numpy):
                     None)
     if wide is not None:
         place = row_place(index, track.actor, track.player, *track.segment_of(wide))
-        raise ExportError("%s: its location (%s) is beyond the range of a 32-bit float "
+        raise FlycueError("%s: its location (%s) is beyond the range of a 32-bit float "
                           "at the import's scale of %s" % (
                               place, ", ".join("%g" % track.columns[c][wide] for c in (1, 2, 3)),
                               console_float(scale)))
     if same is not None:
         before = row_place(index, track.actor, track.player, *track.segment_of(same - 1))
         times = track.columns[0]
-        raise ExportError("%s and the row after it (replay time %.9g s and %.9g s) fall "
+        raise FlycueError("%s and the row after it (replay time %.9g s and %.9g s) fall "
                           "on one frame position, %.9g, at this scene's %g frames per "
                           "second: Blender cannot show both"
                           % (before, times[same - 1], times[same], single[same], fps))
@@ -253,16 +253,16 @@ def _object_plan(index, track, capture, first_time, frame_start, fps, scale, num
 def plan_capture(capture, scale, fps, frame_start, last_frame=None):
     """The objects of the capture for a scene at fps frames a second whose
     first frame is frame_start, at scale game units per Blender metre;
-    ExportError when Blender cannot hold them (a sample past last_frame,
+    FlycueError when Blender cannot hold them (a sample past last_frame,
     Blender's last, when given)."""
     if not (fps > 0 and math.isfinite(fps)):
-        raise ExportError("the scene has no valid frame rate (%r)" % fps)
+        raise FlycueError("the scene has no valid frame rate (%r)" % fps)
     if not (scale > 0 and math.isfinite(scale)):
-        raise ExportError("the scale %r is not a positive number" % scale)
+        raise FlycueError("the scale %r is not a positive number" % scale)
     first_time, last_time = capture.time_range()
     position = (last_time - first_time) * fps
     if last_frame is not None and not frame_start + position <= last_frame:
-        raise ExportError(
+        raise FlycueError(
             "its samples run from replay time %s to %s s: at this scene's %g frames per "
             "second the last falls on frame %.9g, past frame %d, the last Blender has"
             % (console_float(first_time), console_float(last_time), fps,
