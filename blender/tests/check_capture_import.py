@@ -162,7 +162,8 @@ def check_good_capture(work):
     scene.camera = camera
     result = bake.export(scene, os.path.join(work, "shot.json"), frame_start=40)
     summary = result.summary("shot.json")
-    check(summary.endswith("; flycue_start_time 2.5 plays it on the captured replay"),
+    check(summary.endswith("; to play it on the captured replay: flycue_load shot.json, "
+                           "flycue_start_time 2.5, flycue_activate"),
           "export summary: %s" % summary)
     flycue.unregister()
 
