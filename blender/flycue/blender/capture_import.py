@@ -32,7 +32,7 @@ from ..io.errors import FlycueError
 from ..io.numbers import console_float
 from ..io.wording import count, shown_text
 from .changes import Changes
-from .keying import fill_keys, interpolation, new_fcurve, reserve_keys
+from .keying import KEY_BYTES, fill_keys, interpolation, new_fcurve, reserve_keys
 from .sampling import scene_fps
 
 # What the import puts on what it makes: the capture it came from (on the
@@ -261,7 +261,11 @@ def _import(scene, filepath, scale, set_frame_range):
         plan = plan_capture(capture, scale, scene_fps(scene), scene.frame_start, last)
     except FlycueError as error:
         raise FlycueError("'%s': %s" % (shown_text(filepath), error)) from None
-    reserve_keys(sum(p.key_count() for p in plan.objects))
+    keys = sum(p.key_count() for p in plan.objects)
+    if not reserve_keys(keys):
+        raise FlycueError("not enough memory for the %d keys of '%s' (Blender needs about "
+                          "%d MB for them); nothing was imported"
+                          % (keys, shown_text(filepath), keys * KEY_BYTES // 2 ** 20 + 1))
     changes = Changes()
     try:
         result, replaced = _make(scene, filepath, capture, plan, scale,

@@ -21,7 +21,7 @@ from ..io.errors import FlycueError
 from ..io.wording import shown_text
 from .changes import Changes
 from .import_plan import SENSOR_WIDTH, plan_import
-from .keying import fill_keys, interpolation, new_fcurve, reserve_keys
+from .keying import KEY_BYTES, fill_keys, interpolation, new_fcurve, reserve_keys
 
 
 @dataclasses.dataclass
@@ -145,7 +145,11 @@ def import_camera(scene, filepath, name=None, set_frame_range=True,
 def _import_camera(scene, filepath, name, set_frame_range, make_active, bind_marker):
     plan = plan_import(scene, filepath)
     # Seven curves of the camera's and one of its lens.
-    reserve_keys(8 * len(plan.keys))
+    keys = 8 * len(plan.keys)
+    if not reserve_keys(keys):
+        raise FlycueError("not enough memory for the %d keys of '%s' (Blender needs about "
+                          "%d MB for them); nothing was imported"
+                          % (keys, shown_text(filepath), keys * KEY_BYTES // 2 ** 20 + 1))
     changes = Changes()
     try:
         camera = _make_camera(scene, plan, _object_name(filepath, name), changes)

@@ -10,9 +10,10 @@ interpolation) when numpy is there, else from lists.
 import bpy
 
 # Blender keeps a key in a BezTriple of 72 bytes, and keyframe_points.add
-# stops Blender when it cannot get them; twice that is asked of the system
-# first (see reserve_keys).
-KEY_BYTES = 2 * 72
+# stops Blender when it cannot get them; so does the copy of them its
+# evaluation makes, and the undo step's. Four times that is asked of the
+# system first (see reserve_keys).
+KEY_BYTES = 4 * 72
 
 
 def interpolation(name):
@@ -59,13 +60,14 @@ def fill_keys(curve, frames, values, kind, holds=(), hold_kind=None):
 
 
 def reserve_keys(count):
-    """MemoryError when the system cannot give the memory of count keys:
-    asked for (as address space, not touched) and given back at once."""
+    """Whether the system gives the memory that count keys take in Blender:
+    asked for as address space, not touched, and given back at once."""
     import mmap
     size = count * KEY_BYTES
     if size <= 0:
-        return
+        return True
     try:
         mmap.mmap(-1, size).close()
     except (OSError, OverflowError, ValueError):
-        raise MemoryError("%d keys" % count) from None
+        return False
+    return True

@@ -313,8 +313,8 @@ def _declared(document, limit):
     samples = document.get("samples")
     if samples is not None and (not isinstance(samples, int) or isinstance(samples, bool)
                                 or not 0 <= samples <= limit):
-        raise FlycueError("its samples is not a whole number from 0 to %d, the most "
-                          "one capture holds" % limit)
+        raise FlycueError("its \"samples\" is %s, not a count from 0 to %d, the most one "
+                          "capture holds" % (_value_text(samples), limit))
     declared = document.get("time_range")
     if declared is not None:
         ends = ([_float32_value(end) for end in declared]
@@ -412,7 +412,7 @@ def parse_capture(data, name):
     version = document.get("version")
     if version != VERSION or isinstance(version, bool):
         raise FlycueError("%s is a capture of version %s; this add-on reads "
-                          "version %d" % (place, _version_text(version), VERSION))
+                          "version %d" % (place, _value_text(version), VERSION))
     try:
         capture = _capture(document)
     except FlycueError as error:
@@ -424,10 +424,11 @@ def parse_capture(data, name):
     return capture
 
 
-def _version_text(version):
+def _value_text(value):
+    """A value from the file as a message quotes it, cut short."""
     try:
-        text = json.dumps(version)
-    except (ValueError, TypeError):
+        text = json.dumps(value)
+    except (ValueError, TypeError, RecursionError):
         text = "?"
     return shown_text(text if len(text) <= 24 else text[:20] + "...")
 
