@@ -210,10 +210,11 @@ def _check_keys(index, track, frames, locations, scale, fps, numpy):
     if same is not None:
         before = row_place(index, track.actor, track.player, *track.segment_of(same - 1))
         times = track.columns[0]
-        raise FlycueError("%s and the row after it (replay time %.9g s and %.9g s) fall "
+        raise FlycueError("%s and the row after it (replay time %s s and %s s) fall "
                           "on one frame position, %.9g, at this scene's %g frames per "
                           "second: Blender cannot show both"
-                          % (before, times[same - 1], times[same], single[same], fps))
+                          % (before, float(times[same - 1]), float(times[same]),
+                             single[same], fps))
 
 
 def _object_plan(index, track, capture, first_time, frame_start, fps, scale, numpy):
