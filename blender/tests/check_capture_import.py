@@ -597,7 +597,7 @@ def check_in_bulk_as_one_by_one(work):
     path = write(work, "good.json", capture_document())
     made = []
     for bulk in (True, False):
-        scene = fresh_scene()
+        fresh_scene()
         saved = (capture_file._numpy, capture_plan._numpy, keying._numpy)
         if not bulk:
             capture_file._numpy = capture_plan._numpy = keying._numpy = lambda: None
