@@ -358,7 +358,7 @@ def check_user_material(work):
     """A material of the user's named as the import would name one is left
     alone; so is a mesh of the user's named like the import's."""
     path = write(work, "good.json", capture_document())
-    scene = fresh_scene()
+    fresh_scene()
     mine = bpy.data.materials.new("flycue team 0")
     mine.diffuse_color = (0.3, 0.9, 0.1, 1.0)
     my_mesh = bpy.data.meshes.new("flycue ball")
