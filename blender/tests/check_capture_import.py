@@ -505,8 +505,13 @@ def address_space():
         for line in status:
             if line.startswith("VmSize:"):
                 return int(line.split()[1]) * 1024
+try:
+    used = address_space()
+except OSError:
+    print("outcome: " + json.dumps("no /proc/self/status to measure the address space by"))
+    sys.exit(0)
 soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-resource.setrlimit(resource.RLIMIT_AS, (address_space() + 64 * 2 ** 20, hard))
+resource.setrlimit(resource.RLIMIT_AS, (used + 64 * 2 ** 20, hard))
 try:
     result, error = bpy.ops.import_scene.flycue_capture(filepath=%(path)r), None
 except RuntimeError as raised:
@@ -531,6 +536,9 @@ def check_memory_limit(work):
                          stderr=subprocess.STDOUT, universal_newlines=True)
     found = [line for line in ran.stdout.splitlines() if line.startswith("outcome: ")]
     outcome = json.loads(found[0][len("outcome: "):]) if found else None
+    if isinstance(outcome, str) and ran.returncode == 0:
+        print("skipped: a million samples in little memory: %s" % outcome)
+        return
     if check(ran.returncode == 0 and outcome is not None and outcome[0] == ['CANCELLED']
              and len(outcome[1].splitlines()) == 1 and "not enough memory" in outcome[1]
              and outcome[2], "a million samples in little memory: exit %d, %r\n%s"

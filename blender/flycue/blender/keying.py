@@ -2,9 +2,9 @@
 an F-curve, and where they fill it.
 
 The keys go in as Blender's API takes them fastest: keyframe_points.add,
-then foreach_set of the frames and values and of the interpolation, from
-buffers of the types Blender keeps them in (32-bit floats, one byte per
-interpolation) when numpy is there, else from lists.
+then foreach_set of the frames and values from a buffer of 32-bit floats,
+the type Blender keeps them in (from a list without numpy), and of the
+interpolations from a list.
 """
 
 import bpy
@@ -46,14 +46,14 @@ def fill_keys(curve, frames, values, kind, holds=(), hold_kind=None):
         points = numpy.empty(2 * count, dtype=numpy.float32)
         points[0::2] = frames
         points[1::2] = values
-        kinds = numpy.full(count, kind, dtype=numpy.int8)
-        if len(holds):
-            kinds[numpy.asarray(holds, dtype=numpy.intp)] = hold_kind
     else:
         points = [number for pair in zip(frames, values) for number in pair]
-        kinds = [kind] * count
-        for index in holds:
-            kinds[index] = hold_kind
+    # A list: Blender keeps the interpolation in a signed byte (3.4) or an
+    # unsigned one (4.3), and takes a buffer of the other kind one key at a
+    # time, slower than a list.
+    kinds = [kind] * count
+    for index in holds:
+        kinds[index] = hold_kind
     curve.keyframe_points.foreach_set("co", points)
     curve.keyframe_points.foreach_set("interpolation", kinds)
     curve.update()
