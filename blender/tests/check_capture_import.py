@@ -390,9 +390,12 @@ def check_reimport(work):
     model = bpy.data.meshes.new("Ridge's model")
     ridge.data = model
     ridge_keys = keys_of(ridge)
+    scene.frame_set(25)  # the ball hidden between the seek's two sides
     again = capture_document()
     for track in again["tracks"]:
         track["segments"][-1].append(row(2.6, 600.0, 2700.0, 300.0, 0, 0, 0))
+    # No seek in the ball's track now: nothing hides it.
+    again["tracks"][0]["segments"] = [sum(again["tracks"][0]["segments"], [])]
     again["tracks"].append({"actor": "car", "player": "Vale", "team": 0,
                             "segments": [[row(2.1, 5.0, 6.0, 17.0, 0, 0, 0)]]})
     del again["tracks"][2]  # Ridge
@@ -409,6 +412,9 @@ def check_reimport(work):
               captures, sorted(o.name for o in bpy.data.objects)))
     check(bpy.data.objects["ball"] == ball and [c.name for c in ball.constraints]
           == ["the user's limit"], "the ball's constraints %r" % list(ball.constraints))
+    scene.frame_set(25)
+    check(not ball.hide_viewport and not ball.hide_render,
+          "the ball is still hidden where the earlier keys hid it")
     check(sorted(a.name for a in bpy.data.actions) == [
         "Quill capture", "Ridge capture", "Vale capture", "ball capture"]
         and sorted(m.name for m in bpy.data.meshes if m.name != "Cube") == [

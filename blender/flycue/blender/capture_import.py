@@ -168,6 +168,10 @@ def _show_object(obj, plan, scale, mesh, material, key, changes):
             changes.assign(slot, "link", 'OBJECT')
             changes.assign(slot, "material", material)
     changes.assign(obj, "color", colour_of(plan))
+    # Shown unless the keys hide it: an earlier import's keys may have left
+    # it hidden.
+    changes.assign(obj, "hide_viewport", False)
+    changes.assign(obj, "hide_render", False)
     changes.assign(obj, "rotation_mode", 'QUATERNION')
     changes.assign(obj, "location", plan.first_key(plan.location_columns))
     changes.assign(obj, "rotation_quaternion", plan.first_key(plan.rotation_columns))
