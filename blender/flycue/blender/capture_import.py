@@ -32,7 +32,8 @@ from ..io.errors import FlycueError
 from ..io.numbers import console_float
 from ..io.wording import count, shown_text
 from .changes import Changes
-from .keying import KEY_BYTES, fill_keys, interpolation, new_fcurve, reserve_keys
+from .keying import (KEY_BYTES, animate, fill_keys, interpolation, new_action, new_fcurve,
+                     reserve_keys)
 from .sampling import scene_fps
 
 # What the import puts on what it makes: the capture it came from (on the
@@ -140,7 +141,7 @@ def _material(role, colour, changes, made):
 
 def _keyed_action(plan, key, changes):
     """A new action with the object's keys."""
-    action = changes.make(bpy.data.actions, plan.name + " capture")
+    action = new_action(changes, plan.name + " capture")
     action[CAPTURE_TAG] = key
     linear, constant = interpolation('LINEAR'), interpolation('CONSTANT')
     for path, columns in (("location", plan.location_columns),
@@ -181,9 +182,6 @@ def _show_object(obj, plan, scale, mesh, material, key, changes):
     if plan.actor == "car":
         changes.put(obj, "flycue_player", shown_text(plan.player))
         changes.put(obj, "flycue_team", plan.team)
-    if obj.animation_data is None:
-        obj.animation_data_create()
-        changes.then(obj.animation_data_clear)
 
 
 def _meshes(plan, scale, key, changes):
@@ -205,7 +203,6 @@ def _make(scene, filepath, capture, plan, scale, key, set_frame_range, changes):
     collection, earlier = _earlier_import(scene, key)
     meshes = _meshes(plan, scale, key, changes)
     materials = {}
-    actions = [_keyed_action(p, key, changes) for p in plan.objects]
     if collection is None:
         title = capture.replay_name or os.path.splitext(os.path.basename(filepath))[0]
         collection = changes.make(bpy.data.collections,
@@ -214,8 +211,9 @@ def _make(scene, filepath, capture, plan, scale, key, set_frame_range, changes):
         scene.collection.children.link(collection)
     replaced = {}
     objects, updated = [], []
-    for p, action in zip(plan.objects, actions):
+    for p in plan.objects:
         obj = earlier.pop(_actor_key(p.actor, p.player, p.team), None)
+        action = _keyed_action(p, key, changes)
         if obj is None:
             obj = changes.make(bpy.data.objects, p.name, meshes[p.actor])
             collection.objects.link(obj)
@@ -229,7 +227,7 @@ def _make(scene, filepath, capture, plan, scale, key, set_frame_range, changes):
         role = "ball" if p.actor == "ball" else "team %d" % p.team
         _show_object(obj, p, scale, meshes[p.actor], _material(role, colour_of(p), changes,
                                                                 materials), key, changes)
-        changes.assign(obj.animation_data, "action", action)
+        animate(changes, obj, action)
         objects.append(obj)
     for name, value in ((REPLAY_TIME_PROPERTY, plan.first_time),
                         (REPLAY_FRAME_PROPERTY, plan.frame_start),

@@ -21,7 +21,8 @@ from ..io.errors import FlycueError
 from ..io.wording import shown_text
 from .changes import Changes
 from .import_plan import SENSOR_WIDTH, plan_import
-from .keying import KEY_BYTES, fill_keys, interpolation, new_fcurve, reserve_keys
+from .keying import (KEY_BYTES, animate, fill_keys, interpolation, new_action, new_fcurve,
+                     reserve_keys)
 
 
 @dataclasses.dataclass
@@ -52,10 +53,10 @@ def _make_camera(scene, plan, name, changes):
     data.lens = plan.lenses[0]
     camera = changes.make(bpy.data.objects, name, data)
     camera.rotation_mode = 'QUATERNION'
-    action = changes.make(bpy.data.actions, name + "Action")
-    lens_action = changes.make(bpy.data.actions, name + "LensAction")
-    camera.animation_data_create().action = action
-    data.animation_data_create().action = lens_action
+    action = new_action(changes, name + "Action")
+    lens_action = new_action(changes, name + "LensAction")
+    animate(changes, camera, action)
+    animate(changes, data, lens_action)
     keys = plan.keys
     channels = ([(action, "location", i, [k.location[i] for k in keys])
                  for i in range(3)]

@@ -1,5 +1,6 @@
-"""F-curves and their keys, made in bulk: the one place the importers make
-an F-curve, and where they fill it.
+"""Actions, F-curves and their keys, made in bulk: the one place the
+importers make an action or an F-curve, give an action to what it animates,
+and fill a curve.
 
 The keys go in as Blender's API takes them fastest: keyframe_points.add,
 then foreach_set of the frames and values from a buffer of 32-bit floats,
@@ -20,6 +21,20 @@ def interpolation(name):
     """The number Blender keeps for a key's interpolation ('LINEAR', ...)."""
     return (bpy.types.Keyframe.bl_rna.properties["interpolation"]
             .enum_items[name].value)
+
+
+def new_action(changes, name):
+    """A new action, made through changes (removed with them)."""
+    return changes.make(bpy.data.actions, name)
+
+
+def animate(changes, id_block, action):
+    """id_block animated by action: its animation data made when it has
+    none, and the action assigned, both through changes."""
+    if id_block.animation_data is None:
+        id_block.animation_data_create()
+        changes.then(id_block.animation_data_clear)
+    changes.assign(id_block.animation_data, "action", action)
 
 
 def new_fcurve(action, data_path, index):
