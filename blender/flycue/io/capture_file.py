@@ -251,9 +251,13 @@ def _rows_in_bulk(numpy, segments):
     rows = list(itertools.chain.from_iterable(segments))
     if not rows:
         return [[] for _ in COLUMNS], []
-    if set(map(type, rows)) != {list} or set(map(len, rows)) != {len(COLUMNS)}:
-        return None
-    if not set(map(type, itertools.chain.from_iterable(rows))) <= {int, float}:
+    try:
+        # A row that is no list is a number, which has no length and no
+        # items, or text or an object, whose items are text.
+        if (set(map(len, rows)) != {len(COLUMNS)}
+                or not set(map(type, itertools.chain.from_iterable(rows))) <= {int, float}):
+            return None
+    except TypeError:
         return None
     try:
         table = numpy.fromiter(itertools.chain.from_iterable(rows), dtype=numpy.float64,
