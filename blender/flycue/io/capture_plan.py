@@ -150,16 +150,26 @@ def _sin_cos(numpy, angles):
     return sines[where], cosines[where]
 
 
-def _keys_in_bulk(numpy, track, first_time, frame_start, fps, scale):
+def _rotation_trig(numpy, tracks):
+    """For each track, the sines and cosines of half its pitch, yaw and roll:
+    every distinct angle of the capture once."""
+    columns = [numpy.asarray(track.columns[c], dtype=numpy.float64)
+               for track in tracks for c in (4, 5, 6)]
+    sines, cosines = _sin_cos(numpy, numpy.concatenate(columns))
+    bounds = numpy.cumsum([0] + [len(column) for column in columns]).tolist()
+    pairs = [(sines[a:b], cosines[a:b]) for a, b in zip(bounds, bounds[1:])]
+    return [pairs[i:i + 3] for i in range(0, len(pairs), 3)]
+
+
+def _keys_in_bulk(numpy, track, first_time, frame_start, fps, scale, trig):
     """_keys_one_by_one's numbers, worked out in bulk with the same
-    operations in the same order, so the same to the last bit."""
-    times, x, y, z, pitch, yaw, roll = (numpy.asarray(column, dtype=numpy.float64)
-                                        for column in track.columns)
+    operations in the same order, so the same to the last bit; trig holds
+    the sines and cosines of half the track's pitch, yaw and roll."""
+    times, x, y, z = (numpy.asarray(column, dtype=numpy.float64)
+                      for column in track.columns[:4])
     frames = frame_start + (times - first_time) * fps
     locations = [-x / scale, y / scale, z / scale]
-    sp, cp = _sin_cos(numpy, pitch)
-    sy, cy = _sin_cos(numpy, yaw)
-    sr, cr = _sin_cos(numpy, roll)
+    (sp, cp), (sy, cy), (sr, cr) = trig
     # game_axes.rotator_quaternion, then actor_quaternion's (z, -y, -x, w).
     w = cr * cp * cy + sr * sp * sy
     qx = cr * sp * sy - sr * cp * cy
@@ -217,11 +227,11 @@ def _check_keys(index, track, frames, locations, scale, fps, numpy):
                              single[same], fps))
 
 
-def _object_plan(index, track, capture, first_time, frame_start, fps, scale, numpy):
+def _object_plan(index, track, capture, first_time, frame_start, fps, scale, numpy, trig):
     name = "ball" if track.actor == "ball" else (shown_text(track.player) or "car")
     if numpy is not None:
         frames, locations, rotations = _keys_in_bulk(numpy, track, first_time, frame_start,
-                                                     fps, scale)
+                                                     fps, scale, trig)
     else:
         frames, locations, rotations = _keys_one_by_one(track, first_time, frame_start, fps,
                                                         scale)
@@ -269,8 +279,11 @@ def plan_capture(capture, scale, fps, frame_start, last_frame=None):
             % (console_float(first_time), console_float(last_time), fps,
                frame_start + position, last_frame))
     numpy = _numpy()
-    objects = [_object_plan(index, track, capture, first_time, frame_start, fps, scale, numpy)
-               for index, track in enumerate(capture.tracks) if track.row_count()]
+    keyed = [(index, track) for index, track in enumerate(capture.tracks) if track.row_count()]
+    trig = _rotation_trig(numpy, [track for _, track in keyed]) if numpy else [None] * len(keyed)
+    objects = [_object_plan(index, track, capture, first_time, frame_start, fps, scale, numpy,
+                            angles)
+               for (index, track), angles in zip(keyed, trig)]
     # The times are 32-bit floats: a span of whole frames may come out a
     # hair over, which is no frame more.
     slack = fps * (_float32_step(first_time) + _float32_step(last_time))
