@@ -92,7 +92,7 @@ TEST(CaptureFileTest, ReadBackItHoldsWhatWasSampledBitForBit) {
     auto same = [](const json& row, float time, const CapturedPose& p) {
         ASSERT_EQ(row.size(), 7u);
         EXPECT_EQ(row[0].get<float>(), time);
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(row[1 + i].get<float>(), p.location[i]) << i;
             EXPECT_TRUE(row[4 + i].is_number_integer());
             EXPECT_EQ(row[4 + i].get<std::int32_t>(), p.rotation[i]) << i;
