@@ -307,7 +307,7 @@ TEST(CheckProgramTest, NanTimesAreNeitherRepeatedNorOrdered) {
     CheckFindings findings = findProblems(frames, settings);
     ASSERT_EQ(findings.total(), 3u);
     ASSERT_EQ(findings.shown.size(), 3u);
-    for (int i : {0, 1}) {
+    for (std::size_t i : {0u, 1u}) {
         EXPECT_EQ(findings.shown[i].kind, CheckFinding::Kind::nonFinite);
         EXPECT_EQ(findings.shown[i].where, "key " + std::to_string(i + 1));
         EXPECT_EQ(findings.shown[i].text,

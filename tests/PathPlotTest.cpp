@@ -385,7 +385,9 @@ TEST_F(PathPlotTest, ACutIsAJumpFarLongerThanTheStepsAroundIt) {
             if (i == 120) {
                 before = y;
             }
-            y += i == 120 ? c.jump : i == 0 ? 0.0 : c.steps[i % c.steps.size()];
+            y += i == 120 ? c.jump
+                 : i == 0 ? 0.0
+                          : c.steps[static_cast<std::size_t>(i) % c.steps.size()];
             camera.location = {0.0f, static_cast<float>(y), 100.0f};
             samples.add(static_cast<float>(i) / 60.0f, camera, i == 0);
         }

@@ -30,16 +30,18 @@ import re
 
 from .animation_reader import FileRefused, quoted, read_file
 from .errors import FlycueError
-from .game import to_float32
+from .game import RECORD_FPS, to_float32
 from .json_text import BYTE_ORDER_MARK
+from .shared_values import VALUES
 from .wording import shown_text
 
-FORMAT = "flycue capture"
-VERSION = 1
-COLUMNS = ["time", "x", "y", "z", "pitch", "yaw", "roll"]
+# The file's "format", "version" and "columns" as the plug-in writes them.
+FORMAT = VALUES["capture"]["format"]
+VERSION = VALUES["capture"]["version"]
+COLUMNS = list(VALUES["capture"]["columns"])
 ACTORS = ("ball", "car")
 # The game's record rate, for a file that does not give one.
-DEFAULT_RECORD_FPS = 30.0
+DEFAULT_RECORD_FPS = RECORD_FPS
 ROTATOR_LIMIT = 2 ** 31
 # What one capture holds (the plug-in's CaptureRecording): the cars of this
 # many players, and twenty minutes of the replay at its record rate, taken
