@@ -17,6 +17,8 @@ import re
 import sys
 import zipfile
 
+import project_versions
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACKAGE = os.path.join(HERE, "flycue")
 # The add-on's licence, packed beside its code.
@@ -67,6 +69,8 @@ def make_zip(out_dir):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=".", help="folder for the zip")
+    parser.add_argument("--version", action="version",
+                        version=project_versions.version_text("make_zip.py"))
     args = parser.parse_args(argv)
     print(make_zip(args.out))
     return 0
