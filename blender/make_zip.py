@@ -18,6 +18,8 @@ import re
 import sys
 import zipfile
 
+import project_versions
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACKAGE = os.path.join(HERE, "flycue")
 # The add-on's licence, packed beside its code.
@@ -68,6 +70,8 @@ def make_zip(out_dir):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=".", help="folder for the zip")
+    parser.add_argument("--version", action="version",
+                        version=project_versions.version_text("make_zip.py"))
     args = parser.parse_args(argv)
     if not os.path.isdir(args.out):
         print("make_zip: %s: no such folder; make it first, or give --out a folder that "

@@ -94,7 +94,9 @@ protected:
         std::string svgPath = (folder.path() / "path.svg").string();
         args.insert(args.end(), {"--plot", svgPath});
         HostRun plotted = runHostWith(args);
-        EXPECT_EQ(plotted.status, 0);
+        // A line that printed an Error: fails both runs alike.
+        EXPECT_EQ(plotted.status, plain.status);
+        EXPECT_LE(plain.status, 1);
         EXPECT_EQ(plotted.err, "");
         EXPECT_EQ(plotted.out, plain.out) << "the legend's flycue_show stays off standard output";
         return readFile(svgPath);

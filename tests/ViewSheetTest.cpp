@@ -234,7 +234,7 @@ TEST(ViewSheetTest, ViewOptionsThatCannotBeUsedAreUsageErrors) {
         SCOPED_TRACE(c.note);
         HostRun run = runHostWith(c.args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("flycue-host: ") + c.error);
+        EXPECT_EQ(run.err, std::string("flycue-host: ") + c.error + " (see flycue-host --help)\n");
     }
 }
 
