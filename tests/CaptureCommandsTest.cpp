@@ -504,7 +504,10 @@ TEST(CaptureCommandsTest, AWriteThatFailsKeepsTheCaptureAndTheEarlierFile) {
                       Lines{error + " (the capture is kept: flycue_capture_stop tries again)"});
         }
         EXPECT_EQ(readFile(capture.file("play.json")), "earlier");
-        EXPECT_FALSE(fs::exists(capture.file("play.json.flycue-partial")));
+        EXPECT_EQ(std::distance(fs::directory_iterator(capture.folder.path() / "flycue"),
+                                fs::directory_iterator()),
+                  1)
+            << "no temporary file left";
         EXPECT_EQ(capture.play(20), Lines{}) << "no more samples";
         EXPECT_EQ(capture.run("flycue_capture_stop"),
                   Lines{"Captured 11 samples, replay time 0.0 to 0.33333334 s, to " +
