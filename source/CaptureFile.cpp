@@ -99,7 +99,7 @@ bool writeCaptureFile(const ReplayIdentity& replay, const CaptureRecording& reco
     out += ", \"map\": ";
     out.string(replay.map);
     out += ", \"record_fps\": ";
-    out.number(replay.recordFps);
+    out.number(captureRecordRate(replay.recordFps));
     out += "},\n \"samples\": ";
     out.number(static_cast<std::int64_t>(samples.size()));
     out += ", \"time_range\": [";

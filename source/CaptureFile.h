@@ -22,6 +22,8 @@
 // between them, so that a car that left and came back, or a seek forward,
 // shows as a new segment instead of a leap.
 
+// The replay as the game describes it. The file gives its record rate as
+// captureRecordRate makes it: never a value JSON cannot hold.
 struct ReplayIdentity {
     std::string id;
     std::string name;

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameRates.h"
+
 bool isFinitePose(const CapturedPose& pose) {
     return std::isfinite(pose.location[0]) && std::isfinite(pose.location[1]) &&
            std::isfinite(pose.location[2]);
 }
 
 bool CaptureRecording::wants(float time) const {
-    if (std::isnan(time)) {
+    if (!std::isfinite(time)) {
         return false;
     }
     return samples_.empty() || samples_.back().time != time;
@@ -73,4 +75,9 @@ std::size_t captureSampleLimit(float recordFps) {
         rate = rate > 120.0 ? 120.0 : 30.0;
     }
     return static_cast<std::size_t>(std::ceil(captureMaxMinutes * 60.0 * rate));
+}
+
+float captureRecordRate(float recordFps) {
+    return recordFps >= 1.0f && recordFps <= 120.0f ? recordFps
+                                                    : static_cast<float>(defaultReplayHz);
 }

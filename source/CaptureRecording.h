@@ -48,7 +48,7 @@ public:
 
     // Whether the replay time calls for a sample: one that differs from the
     // last sample's time (a pause shows the same time and adds nothing) and
-    // is not NaN.
+    // is finite.
     bool wants(float time) const;
 
     // Starts the sample for that time, first dropping every sample at or
@@ -79,5 +79,10 @@ private:
 // 120 above that.
 std::size_t captureSampleLimit(float recordFps);
 inline constexpr double captureMaxMinutes = 20.0;
+
+// The record rate a capture file gives for a replay that gives that one:
+// the same from 1 to 120 ticks a second, else (not a number, infinite, 0,
+// absurdly fast) the game's 30.
+float captureRecordRate(float recordFps);
 
 bool isFinitePose(const CapturedPose& pose);

@@ -126,8 +126,16 @@ std::string captureErrorLine(const CaptureError& error) {
                              QuotedText{error.detail});
 }
 
-std::string captureStartedLine(const path& target) {
-    return formatConsoleLine("Capturing to {}", shownPath(target));
+std::string captureStartedLine(const path& target, const ReplayIdentity& replay) {
+    std::string line = formatConsoleLine("Capturing to {}", shownPath(target));
+    float written = captureRecordRate(replay.recordFps);
+    // Compared so that NaN differs too.
+    if (!(written == replay.recordFps)) {
+        line += formatConsoleLine(
+            " (the replay's record rate, {}, is no rate from 1 to 120: the file gives {})",
+            replay.recordFps, written);
+    }
+    return line;
 }
 
 std::string capturedLine(const CaptureRecording& recording, const path& target) {
@@ -144,6 +152,13 @@ std::string captureFullLine(const CaptureRecording& recording) {
     return formatConsoleLine(
         "Capture stopped: {} samples is the most one capture holds; flycue_capture_stop writes "
         "them",
+        static_cast<std::uint64_t>(recording.samples().size()));
+}
+
+std::string captureOtherReplayLine(const CaptureRecording& recording) {
+    return formatConsoleLine(
+        "Capture stopped: another replay is shown; flycue_capture_stop writes the {} samples of "
+        "the one before",
         static_cast<std::uint64_t>(recording.samples().size()));
 }
 

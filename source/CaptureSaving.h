@@ -52,9 +52,11 @@ std::optional<CaptureError> saveCapture(const std::filesystem::path& target,
 // The console lines of a capture. Texts from the console or the system show
 // their control characters escaped, as every error line does.
 std::string captureErrorLine(const CaptureError& error);
-std::string captureStartedLine(const std::filesystem::path& target);
+// Says so too when the file gives another record rate than the replay's.
+std::string captureStartedLine(const std::filesystem::path& target, const ReplayIdentity& replay);
 std::string capturedLine(const CaptureRecording& recording, const std::filesystem::path& target);
 std::string captureFullLine(const CaptureRecording& recording);
+std::string captureOtherReplayLine(const CaptureRecording& recording);
 // For memory that ran out while sampling or writing; made before, so that
 // giving it needs no memory.
 std::string captureOutOfMemoryLine(const std::filesystem::path& target);

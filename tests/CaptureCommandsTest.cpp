@@ -1,7 +1,9 @@
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,22 +87,26 @@ TEST(CaptureCommandsTest, ACaptureHoldsEachTickOfTheReplayAsTheGameShowedIt) {
     CaptureFixture capture;
     hostsim::Game& game = capture.fixture.game;
     game.startReplay(0.0);
-    // What the game showed on each frame: the replay time and the ball.
+    // What the game showed on the frames that show the actors at the tick
+    // the replay time names: the replay time and the ball. The first frame
+    // after the start shows the time 0.0 with the actors a frame on.
     std::map<float, Vector> shown;
     game.setFrameObserver([&](const hostsim::FrameRecord& record) {
         std::optional<hostsim::ActorPose> ball = game.ballNow();
-        if (ball && shown.count(record.replayTime) == 0) {
+        double ticks = game.playClock() * game.rates().replayHz;
+        bool atTick = std::abs(ticks - std::round(ticks)) < 1e-6;
+        if (ball && atTick && shown.count(record.replayTime) == 0) {
             shown[record.replayTime] = ball->location;
         }
     });
     EXPECT_EQ(capture.run("flycue_capture_start play.json"),
               Lines{"Capturing to " + capture.joined("play.json")});
     EXPECT_EQ(capture.play(60 * 5), Lines{});
-    EXPECT_EQ(
-        capture.run("flycue_capture_stop"),
-        Lines{"Captured 151 samples, replay time 0.0 to 5.0 s, to " + capture.joined("play.json")});
+    EXPECT_EQ(capture.run("flycue_capture_stop"),
+              Lines{"Captured 150 samples, replay time 0.033333335 to 5.0 s, to " +
+                    capture.joined("play.json")});
     json file = capture.read("play.json");
-    EXPECT_EQ(file.at("samples"), 151);
+    EXPECT_EQ(file.at("samples"), 150);
     EXPECT_EQ(file.at("replay"), (json{{"id", "7C1D59A84E2B4F03A6D9E2C5B81F0A47"},
                                        {"name", "Kickoff goal"},
                                        {"map", "Stadium_P"},
@@ -140,14 +146,23 @@ TEST(CaptureCommandsTest, PauseSeekBackAndAStretchPlayedTwiceKeepOneSamplePerTim
         float last;
     };
     const Case cases[] = {
-        // 60 frames a second, 30 ticks: a sample every other frame.
-        {"a pause adds nothing", {"play 30", "pause", "play 120", "resume", "play 30"}, 31, 1.0f},
-        {"a seek back replaces what followed", {"play 120", "seek 1", "play 30"}, 46, 1.5f},
+        // 60 frames a second, 30 ticks: a sample every other frame, none on
+        // the first after the start or a seek.
+        {"a pause adds nothing", {"play 30", "pause", "play 120", "resume", "play 30"}, 30, 1.0f},
+        {"a seek back replaces what followed", {"play 120", "seek 1", "play 30"}, 45, 1.5f},
         {"a stretch played twice is kept once",
          {"play 120", "seek 0", "play 120", "play 60"},
-         91,
+         90,
          3.0f},
-        {"a seek back and a pause there", {"play 120", "seek 0.5", "pause", "play 60"}, 16, 0.5f},
+        {"a seek back and a pause there keep what followed until the play goes on",
+         {"play 120", "seek 0.5", "pause", "play 60"},
+         60,
+         2.0f},
+        {"a seek back, a pause there, then the play",
+         {"play 120", "seek 0.5", "pause", "play 60", "resume", "play 30"},
+         30,
+         1.0f},
+        {"a seek forward", {"play 30", "seek 10", "play 30"}, 30, 10.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
@@ -242,10 +257,20 @@ TEST(CaptureCommandsTest, WhileCapturingOnlyANewReplayTimeReachesTheBallAndTheCa
                         "GetTeamNum", "GetLocation", "GetRotation"});
     }
     sampled.insert(sampled.end(), {"ReplayReleased", "CanvasReleased", "CanvasReleased"});
+    // The first frame after the start asks which replay is shown and takes
+    // no sample: it shows the time 3.5 with the actors a frame on.
+    std::vector<std::string> settled = frameWithoutCapture;
+    settled.insert(settled.begin() + 6, {"GetReplay", "IsNull", "GetId", "IsNull", "ToString",
+                                         "GetReplayName", "IsNull", "ToString"});
     // 60 frames a second from 3.5 s: the replay's ticks (30 a second) fall
     // on the second frame and every other one after it.
-    EXPECT_EQ(callsOfOneFrame(game), sampled) << "the first frame: a new time";
+    EXPECT_EQ(callsOfOneFrame(game), settled) << "the first frame";
     EXPECT_EQ(callsOfOneFrame(game), sampled) << "the next tick";
+    EXPECT_EQ(callsOfOneFrame(game), frameWithoutCapture) << "the same replay time again";
+    EXPECT_EQ(callsOfOneFrame(game), sampled) << "the tick after";
+    game.seekReplay(3.5);  // back
+    EXPECT_EQ(callsOfOneFrame(game), settled) << "the first frame after a seek";
+    EXPECT_EQ(callsOfOneFrame(game), sampled) << "the tick after it";
     EXPECT_EQ(callsOfOneFrame(game), frameWithoutCapture) << "the same replay time again";
     EXPECT_EQ(callsOfOneFrame(game), sampled) << "the tick after";
     game.pauseReplay();
@@ -274,6 +299,7 @@ TEST(CaptureCommandsTest, NullHandlesLeaveThatActorOutOfTheSample) {
         hostsim::Game& game = capture.fixture.game;
         game.startReplay(2.0);
         capture.run("flycue_capture_start play.json");
+        game.renderFrame();  // the first frame: no sample
         game.handOutNull(c.handle, 1);
         game.renderFrame();
         game.renderFrames(1);  // the same replay time: no sample
@@ -297,12 +323,12 @@ TEST(CaptureCommandsTest, TheMaximumStopsTheCaptureWithOneLine) {
     game.startReplay(0.0);
     capture.run("flycue_capture_start long.json");
     EXPECT_EQ(capture.fixture.plugin->capture.recording.maxSamples(), 1200u);
-    EXPECT_EQ(capture.play(2 * 1200 - 2), Lines{}) << "up to the last tick that fits";
+    EXPECT_EQ(capture.play(2 * 1200), Lines{}) << "up to the last tick that fits";
     EXPECT_EQ(capture.play(2), Lines{"Capture stopped: 1200 samples is the most one capture holds; "
                                      "flycue_capture_stop writes them"});
     EXPECT_EQ(capture.play(600), Lines{}) << "said once";
     EXPECT_EQ(capture.run("flycue_capture_stop"),
-              Lines{"Captured 1200 samples, replay time 0.0 to 39.966667 s, to " +
+              Lines{"Captured 1200 samples, replay time 0.033333335 to 40.0 s, to " +
                     capture.joined("long.json")});
     EXPECT_EQ(capture.read("long.json").at("samples"), 1200);
 }
@@ -319,7 +345,7 @@ TEST(CaptureCommandsTest, SamplingGrowsTheRecordingOnlyAsItsVectorsGrow) {
         game.renderFrames(2 * 3000);
         allocations = counter.count();
     }
-    ASSERT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 3002u);
+    ASSERT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 3001u);
     // Two vectors doubling from a few entries to 3000 and 12000: some twenty
     // growths, never one per sample.
     EXPECT_LE(allocations, 30u);
@@ -447,7 +473,7 @@ TEST(CaptureCommandsTest, AStartWhileOneRunsIsRefused) {
     EXPECT_EQ(capture.run("flycue_capture_start two.json"),
               Lines{"Error: a capture is running: flycue_capture_stop ends it first"});
     EXPECT_EQ(capture.fixture.plugin->capture.target, capture.file("one.json"));
-    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 6u);
+    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 5u);
 }
 
 const filelayer::WriteCalls systemCalls = filelayer::writeCalls;
@@ -510,10 +536,10 @@ TEST(CaptureCommandsTest, AWriteThatFailsKeepsTheCaptureAndTheEarlierFile) {
             << "no temporary file left";
         EXPECT_EQ(capture.play(20), Lines{}) << "no more samples";
         EXPECT_EQ(capture.run("flycue_capture_stop"),
-                  Lines{"Captured 11 samples, replay time 0.0 to 0.33333334 s, to " +
+                  Lines{"Captured 10 samples, replay time 0.033333335 to 0.33333334 s, to " +
                         capture.joined("play.json")})
             << "tried again";
-        EXPECT_EQ(capture.read("play.json").at("samples"), 11);
+        EXPECT_EQ(capture.read("play.json").at("samples"), 10);
     }
 }
 
@@ -528,7 +554,7 @@ TEST(CaptureCommandsTest, WhatTookTheFilesPlaceSinceTheStartIsRefusedAtTheStop) 
                     " (the capture is kept: flycue_capture_stop tries again)"});
     fs::remove(capture.file("play.json"));
     EXPECT_EQ(capture.run("flycue_capture_stop").size(), 1u);
-    EXPECT_EQ(capture.read("play.json").at("samples"), 3);
+    EXPECT_EQ(capture.read("play.json").at("samples"), 2);
 }
 
 TEST(CaptureCommandsTest, ANewStartAfterAFailedWriteSaysWhatItDrops) {
@@ -544,7 +570,7 @@ TEST(CaptureCommandsTest, ANewStartAfterAFailedWriteSaysWhatItDrops) {
     }
     EXPECT_EQ(capture.run("flycue_capture_start other.json"),
               Lines{"Capturing to " + capture.joined("other.json") +
-                    " (the 4 samples not written are dropped)"});
+                    " (the 3 samples not written are dropped)"});
 }
 
 TEST(CaptureCommandsTest, AnEmptyCaptureIsWrittenToo) {
@@ -554,6 +580,212 @@ TEST(CaptureCommandsTest, AnEmptyCaptureIsWrittenToo) {
     EXPECT_EQ(capture.run("flycue_capture_stop"),
               Lines{"Captured 0 samples to " + capture.joined("play.json")});
     EXPECT_EQ(capture.read("play.json").at("samples"), 0);
+}
+
+TEST(CaptureCommandsTest, NoTimeThatIsNotFiniteReachesTheFile) {
+    CaptureFixture capture;
+    hostsim::Game& game = capture.fixture.game;
+    game.startReplay(12.0);
+    capture.run("flycue_capture_start play.json");
+    capture.play(60);
+    game.seekReplay(1e300);  // the replay time becomes infinite
+    EXPECT_EQ(game.replayTime(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(capture.play(10), Lines{});
+    game.seekReplay(13.5);
+    capture.play(2);  // a first frame, then a tick
+    EXPECT_EQ(capture.run("flycue_capture_stop"),
+              Lines{"Captured 31 samples, replay time 12.033334 to 13.533334 s, to " +
+                    capture.joined("play.json")});
+    json file = capture.read("play.json");  // JSON has no infinity: it would not parse
+    EXPECT_EQ(file.at("time_range")[1].get<float>(), 13.533334f);
+}
+
+TEST(CaptureCommandsTest, ARecordRateThatIsNoRateIsWrittenAsTheGamesAndSaidSo) {
+    struct Case {
+        const char* guards;
+        float recordFps;
+        std::string note;  // after the line's path
+        double written;
+    };
+    const Case cases[] = {
+        {"the game's own", 30.0f, "", 30.0},
+        {"another rate taken", 60.0f, "", 60.0},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(),
+         " (the replay's record rate, nan, is no rate from 1 to 120: the file gives 30.0)", 30.0},
+        {"infinite", std::numeric_limits<float>::infinity(),
+         " (the replay's record rate, inf, is no rate from 1 to 120: the file gives 30.0)", 30.0},
+        {"none", 0.0f,
+         " (the replay's record rate, 0.0, is no rate from 1 to 120: the file gives 30.0)", 30.0},
+        {"absurdly fast", 1000.0f,
+         " (the replay's record rate, 1000.0, is no rate from 1 to 120: the file gives 30.0)",
+         30.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        CaptureFixture capture;
+        capture.fixture.game.replayInfo().recordFps = c.recordFps;
+        capture.fixture.game.startReplay(0.0);
+        EXPECT_EQ(capture.run("flycue_capture_start play.json"),
+                  Lines{"Capturing to " + capture.joined("play.json") + c.note});
+        capture.play(10);
+        capture.run("flycue_capture_stop");
+        EXPECT_EQ(capture.read("play.json").at("replay").at("record_fps"), c.written);
+    }
+}
+
+TEST(CaptureCommandsTest, AnotherReplayStopsTheCaptureAndKeepsWhatItTook) {
+    const std::string stopped =
+        "Capture stopped: another replay is shown; flycue_capture_stop writes the 1800 samples "
+        "of the one before";
+    struct Case {
+        const char* guards;
+        const char* id;
+        const char* name;
+        std::uint64_t framesBetween;  // rendered outside a replay
+        std::vector<std::string> lines;
+        std::size_t samples;
+    };
+    const Case cases[] = {
+        {"another replay, opened after frames of the menu",
+         "0F3B",
+         "Another match",
+         30,
+         {stopped},
+         1800},
+        {"another replay, opened at once", "0F3B", "Another match", 0, {stopped}, 1800},
+        {"another replay of the same name", "0F3B", "Kickoff goal", 30, {stopped}, 1800},
+        {"another name for the same id",
+         "7C1D59A84E2B4F03A6D9E2C5B81F0A47",
+         "Renamed",
+         30,
+         {stopped},
+         1800},
+        // The same replay again: its start played again replaces what
+        // followed, as a seek back does.
+        {"the same replay opened again",
+         "7C1D59A84E2B4F03A6D9E2C5B81F0A47",
+         "Kickoff goal",
+         30,
+         {},
+         60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        CaptureFixture capture;
+        hostsim::Game& game = capture.fixture.game;
+        game.startReplay(0.0);
+        capture.run("flycue_capture_start play.json");
+        capture.play(60 * 60);
+        game.stopReplay();
+        capture.play(c.framesBetween);
+        game.replayInfo().id = c.id;
+        game.replayInfo().name = c.name;
+        game.startReplay(0.0);
+        EXPECT_EQ(capture.play(60), c.lines);
+        EXPECT_EQ(capture.play(60), Lines{}) << "said once";
+        EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), c.samples);
+        if (c.lines.empty()) {
+            continue;
+        }
+        EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::stopped);
+        EXPECT_EQ(capture.run("flycue_capture_stop"),
+                  Lines{"Captured 1800 samples, replay time 0.033333335 to 60.0 s, to " +
+                        capture.joined("play.json")});
+        EXPECT_EQ(capture.read("play.json").at("replay").at("id"),
+                  "7C1D59A84E2B4F03A6D9E2C5B81F0A47");
+    }
+}
+
+TEST(CaptureCommandsTest, NoSampleIsTakenUntilTheReplayShownIsKnown) {
+    CaptureFixture capture;
+    hostsim::Game& game = capture.fixture.game;
+    game.startReplay(0.0);
+    capture.run("flycue_capture_start play.json");
+    game.handOutNull(hostsim::Handle::ReplayFile, 3);
+    game.renderFrames(3);
+    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 0u);
+    game.renderFrames(1);  // known: the first frame once it is
+    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 0u);
+    game.renderFrames(2);
+    ASSERT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 1u);
+    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples()[0].time, 3.0f / 30.0f);
+    EXPECT_EQ(game.faults(), std::vector<std::string>{});
+}
+
+TEST(CaptureCommandsTest, AtUnloadWhatWasTakenIsWritten) {
+    struct Case {
+        const char* guards;
+        bool captured;                                // a capture started
+        std::function<void(CaptureFixture&)> before;  // after 20 frames
+        Lines lines;                                  // {} in a line: the path
+        std::optional<std::size_t> samples;           // in the file
+    };
+    auto stopFailing = [](CaptureFixture& f) {
+        filelayer::WriteCalls full = systemCalls;
+        full.write = diskFull;
+        WriteCallsReplaced failing(full);
+        f.run("flycue_capture_stop");
+    };
+    const Case cases[] = {
+        {"a capture running",
+         true,
+         [](CaptureFixture&) {},
+         {"Captured 10 samples, replay time 0.033333335 to 0.33333334 s, to {}"},
+         10},
+        {"a capture whose write failed",
+         true,
+         stopFailing,
+         {"Captured 10 samples, replay time 0.033333335 to 0.33333334 s, to {}"},
+         10},
+        {"a capture written already",
+         true,
+         [](CaptureFixture& f) { f.run("flycue_capture_stop"); },
+         {},
+         10},
+        {"no capture", false, [](CaptureFixture&) {}, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        CaptureFixture capture;
+        capture.fixture.game.startReplay(0.0);
+        if (c.captured) {
+            capture.run("flycue_capture_start play.json");
+        }
+        capture.play(20);
+        c.before(capture);
+        capture.fixture.game.clearConsole();
+        capture.fixture.plugin->onUnload();
+        Lines expected = c.lines;
+        for (std::string& line : expected) {
+            line.replace(line.find("{}"), 2, capture.joined("play.json"));
+        }
+        EXPECT_EQ(capture.fixture.game.consoleLines(), expected);
+        if (c.samples) {
+            EXPECT_EQ(capture.read("play.json").at("samples"), *c.samples);
+        } else {
+            EXPECT_FALSE(fs::exists(capture.file("play.json")));
+        }
+        EXPECT_EQ(capture.fixture.game.drawableCount(), 0u);
+    }
+}
+
+TEST(CaptureCommandsTest, AWriteThatFailsAtUnloadSaysTheCaptureIsLost) {
+    CaptureFixture capture;
+    capture.folder.write("flycue/play.json", "{\"format\": \"flycue capture\"}");
+    capture.fixture.game.startReplay(0.0);
+    capture.run("flycue_capture_start play.json");
+    capture.play(20);
+    capture.fixture.game.clearConsole();
+    {
+        filelayer::WriteCalls full = systemCalls;
+        full.write = diskFull;
+        WriteCallsReplaced failing(full);
+        capture.fixture.plugin->onUnload();
+    }
+    EXPECT_EQ(capture.fixture.game.consoleLines(),
+              Lines{"Error: failed to write file: " + capture.joined("play.json") + ": " +
+                    fullReason + " (the plug-in is unloading: the capture is lost)"});
+    EXPECT_EQ(readFile(capture.file("play.json")), "{\"format\": \"flycue capture\"}");
 }
 
 }  // namespace

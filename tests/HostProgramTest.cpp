@@ -1,9 +1,14 @@
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include "ConsoleFormat.h"
 #include "ConsoleLine.h"
@@ -169,6 +174,39 @@ TEST(HostProgramTest, OutputFileThatCannotBeWrittenFailsTheRun) {
             EXPECT_EQ(run.err, c.err);
         }
     }
+#endif
+}
+
+TEST(HostProgramTest, AFileSizeLimitFailsTheWritesAndLeavesNothingBehind) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no file size limit";
+#else
+    // Past the limit (ulimit -f) a write fails with EFBIG, instead of the
+    // signal that would end the run without a word and leave its temporaries.
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "flycue");
+    const std::string trace = (folder.path() / "trace.csv").string();
+    const std::string capture = (folder.path() / "flycue" / "play.json").string();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    HostRun run = runHostWith({"--data-dir", folder.path().string(), "--trace", trace, "-e",
+                               "replay_start", "-e", "flycue_capture_start play.json", "-e",
+                               "replay_play 10", "-e", "flycue_capture_stop"});
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(run.status, 1);
+    const std::string failed = "Error: failed to write file: " + capture + ": File too large";
+    EXPECT_EQ(run.out, "Capturing to " + capture + "\n" + failed +
+                           " (the capture is kept: flycue_capture_stop tries again)\n" + failed +
+                           " (the plug-in is unloading: the capture is lost)\n");
+    EXPECT_EQ(run.err, "flycue-host: writing the trace file " + trace + " failed\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"flycue"}) << "no temporary file left behind";
 #endif
 }
 
