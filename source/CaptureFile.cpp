@@ -86,6 +86,23 @@ void writeSegments(PieceWriter& out, const CaptureRecording& recording, PoseAt p
 
 }  // namespace
 
+bool beginsAsCaptureFile(std::string_view text) {
+    std::size_t at = 0;
+    // Each part in turn, white space skipped before it.
+    auto next = [&](std::string_view part) {
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) {
+            ++at;
+        }
+        if (text.substr(at, part.size()) != part) {
+            return false;
+        }
+        at += part.size();
+        return true;
+    };
+    return next("{") && next("\"format\"") && next(":") && next("\"flycue capture\"");
+}
+
 bool writeCaptureFile(const ReplayIdentity& replay, const CaptureRecording& recording,
                       filelayer::TextSink& sink) {
     PieceWriter out(sink);

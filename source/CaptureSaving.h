@@ -13,8 +13,12 @@
 enum class CaptureStep {
     convertName,   // the typed name is not valid text in the code page of the file functions
     queryStatus,   // asking for the entry's status failed, other than with "not found"
-    refuseDevice,  // the name leads to a device, a pipe or a socket
-    refuseFolder,  // the name leads to a folder
+    refuseStream,    // on Windows: the name is an alternate data stream (a colon in it)
+    refuseDevice,    // the name leads to a device, a pipe or a socket
+    refuseFolder,    // the name leads to a folder
+    refuseReadOnly,  // the name leads to a read-only file
+    readEarlier,     // the file there cannot be read to tell whether it is a capture
+    refuseOther,     // the file there is not a flycue capture (someone's shot, notes)
     create,        // the file cannot be made beside it: no folder, no access
     write,         // writing it failed part-way: a full disk
     replace,       // it could not take the earlier file's place
@@ -34,7 +38,8 @@ struct CaptureTarget {
 // The file a capture of that name goes to: the name in the "flycue" folder
 // of the data folder, the folder flycue_load reads first, joined by the same
 // rule (an absolute name stands for itself). A device, a pipe, a socket or a
-// folder there is refused, before anything is opened.
+// folder there is refused, before anything is opened; so is a file that is
+// read-only or is not a flycue capture, and on Windows a stream.
 CaptureTarget captureTarget(const std::filesystem::path& dataFolder, std::string_view name);
 
 // Makes and removes the temporary file beside the target, so that a folder

@@ -46,6 +46,9 @@ const std::string fullReason = "No space left on device";
 const std::string missingReason = "No such file or directory";
 #endif
 
+// What a capture written before holds, as far as a new one looks.
+const std::string earlierCapture = "{\"format\": \"flycue capture\", \"version\": 1}\n";
+
 // A plug-in on a simulated game whose data folder has a "flycue" folder.
 struct CaptureFixture {
     CaptureFixture() {
@@ -518,7 +521,7 @@ TEST(CaptureCommandsTest, AWriteThatFailsKeepsTheCaptureAndTheEarlierFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
         CaptureFixture capture;
-        capture.folder.write("flycue/play.json", "earlier");
+        capture.folder.write("flycue/play.json", earlierCapture);
         capture.fixture.game.startReplay(0.0);
         capture.run("flycue_capture_start play.json");
         capture.play(20);
@@ -529,7 +532,7 @@ TEST(CaptureCommandsTest, AWriteThatFailsKeepsTheCaptureAndTheEarlierFile) {
             EXPECT_EQ(capture.run("flycue_capture_stop"),
                       Lines{error + " (the capture is kept: flycue_capture_stop tries again)"});
         }
-        EXPECT_EQ(readFile(capture.file("play.json")), "earlier");
+        EXPECT_EQ(readFile(capture.file("play.json")), earlierCapture);
         EXPECT_EQ(std::distance(fs::directory_iterator(capture.folder.path() / "flycue"),
                                 fs::directory_iterator()),
                   1)
@@ -787,5 +790,97 @@ TEST(CaptureCommandsTest, AWriteThatFailsAtUnloadSaysTheCaptureIsLost) {
                     fullReason + " (the plug-in is unloading: the capture is lost)"});
     EXPECT_EQ(readFile(capture.file("play.json")), "{\"format\": \"flycue capture\"}");
 }
+
+// The files a capture does not replace, refused at the start and at the stop.
+TEST(CaptureCommandsTest, AFileThatIsNotACaptureOrIsReadOnlyIsNotReplaced) {
+    const std::string shot = R"([{"time": 0, "location": [0, 0, 0], "rotation": [1, 0, 0, 0]}])";
+    const std::string notCapture =
+        "Error: refused to replace a file that is not a flycue capture: ";
+    struct Case {
+        const char* guards;
+        std::string name;
+        std::string bytes;
+        bool readOnly;
+        std::string error;  // the path follows
+    };
+    const Case cases[] = {
+        {"an animation", "shot.json", shot, false, notCapture},
+        {"an empty file", "empty.json", "", false, notCapture},
+        {"notes", "notes.txt", "flycue capture of the kickoff", false, notCapture},
+        {"a capture's format as a later member", "late.json",
+         "{\"version\": 1, \"format\": \"flycue capture\"}", false, notCapture},
+        {"another format", "other.json", "{\"format\": \"flycue capture2\"}", false, notCapture},
+        {"a read-only capture", "locked.json", earlierCapture, true,
+         "Error: refused to replace a read-only file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        for (bool atStop : {false, true}) {
+            SCOPED_TRACE(atStop ? "put there after the start" : "there at the start");
+            CaptureFixture capture;
+            capture.fixture.game.startReplay(0.0);
+            fs::path file = capture.file(c.name);
+            auto put = [&] {
+                capture.folder.write("flycue/" + c.name, c.bytes);
+                if (c.readOnly) {
+                    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read);
+                }
+            };
+            Lines expected{c.error + capture.joined(c.name)};
+            if (atStop) {
+                capture.run("flycue_capture_start " + c.name);
+                capture.play(10);
+                put();
+                expected[0] += " (the capture is kept: flycue_capture_stop tries again)";
+                EXPECT_EQ(capture.run("flycue_capture_stop"), expected);
+                EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 5u);
+            } else {
+                put();
+                EXPECT_EQ(capture.run("flycue_capture_start " + c.name), expected);
+                EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::none);
+            }
+            EXPECT_EQ(readFile(file), c.bytes);
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write,
+                      c.readOnly ? fs::perms::none : fs::perms::owner_write);
+            EXPECT_EQ(std::distance(fs::directory_iterator(capture.folder.path() / "flycue"),
+                                    fs::directory_iterator()),
+                      1)
+                << "nothing left beside it";
+            fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        }
+    }
+}
+
+TEST(CaptureCommandsTest, ACaptureReplacesAnEarlierCapture) {
+    CaptureFixture capture;
+    capture.folder.write("flycue/play.json", earlierCapture);
+    capture.fixture.game.startReplay(0.0);
+    capture.run("flycue_capture_start play.json");
+    capture.play(10);
+    EXPECT_EQ(capture.run("flycue_capture_stop").size(), 1u);
+    EXPECT_EQ(capture.read("play.json").at("samples"), 5);
+    // As the writer writes it, and as a person may lay it out.
+    capture.folder.write("flycue/play.json", " \r\n{\n  \"format\" :\t\"flycue capture\" }");
+    capture.run("flycue_capture_start play.json");
+    EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::running);
+}
+
+#if defined(_WIN32)
+TEST(CaptureCommandsTest, AnAlternateDataStreamIsRefused) {
+    CaptureFixture capture;
+    capture.folder.write("flycue/play.json", earlierCapture);
+    capture.fixture.game.startReplay(0.0);
+    for (const char* name : {"play.json:hidden", "play.json::$DATA", "new.json:x"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(capture.run(std::string("flycue_capture_start ") + name),
+                  Lines{"Error: refused to write to an alternate data stream (a name with a "
+                        "colon): " +
+                        capture.joined(name)});
+    }
+    EXPECT_EQ(readFile(capture.file("play.json")), earlierCapture);
+    EXPECT_FALSE(fs::exists(capture.file("new.json")));
+}
+#endif
 
 }  // namespace
