@@ -11,17 +11,17 @@
 // Where a capture goes and how it gets there, each step named by the failure
 // that can end it there.
 enum class CaptureStep {
-    convertName,   // the typed name is not valid text in the code page of the file functions
-    queryStatus,   // asking for the entry's status failed, other than with "not found"
+    convertName,     // the typed name is not valid text in the code page of the file functions
+    queryStatus,     // asking for the entry's status failed, other than with "not found"
     refuseStream,    // on Windows: the name is an alternate data stream (a colon in it)
     refuseDevice,    // the name leads to a device, a pipe or a socket
     refuseFolder,    // the name leads to a folder
     refuseReadOnly,  // the name leads to a read-only file
     readEarlier,     // the file there cannot be read to tell whether it is a capture
     refuseOther,     // the file there is not a flycue capture (someone's shot, notes)
-    create,        // the file cannot be made beside it: no folder, no access
-    write,         // writing it failed part-way: a full disk
-    replace,       // it could not take the earlier file's place
+    create,          // the file cannot be made beside it: no folder, no access
+    write,           // writing it failed part-way: a full disk
+    replace,         // it could not take the earlier file's place
 };
 
 struct CaptureError {
