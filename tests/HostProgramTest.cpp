@@ -33,6 +33,66 @@ TEST(HostProgramTest, StandardOutputCarriesExactlyThePluginsLines) {
     EXPECT_EQ(run.err, "");
 }
 
+// An output that keeps what it is given until it is flushed, as standard
+// output to a pipe does; and an input that notes what had been flushed when
+// each line was asked for.
+class HeldOutput : public std::streambuf {
+public:
+    std::string flushed;
+
+protected:
+    int_type overflow(int_type c) override {
+        held_ += traits_type::to_char_type(c);
+        return c;
+    }
+    int sync() override {
+        flushed += held_;
+        held_.clear();
+        return 0;
+    }
+
+private:
+    std::string held_;
+};
+
+class NotingInput : public std::streambuf {
+public:
+    NotingInput(std::vector<std::string> lines, const HeldOutput& output)
+        : lines_(std::move(lines)), output_(output) {}
+    std::vector<std::string> flushedAtEachRead;
+
+protected:
+    int_type underflow() override {
+        if (next_ == lines_.size()) {
+            return traits_type::eof();
+        }
+        flushedAtEachRead.push_back(output_.flushed);
+        std::string& line = lines_[next_++];
+        setg(line.data(), line.data(), line.data() + line.size());
+        return traits_type::to_int_type(line[0]);
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    const HeldOutput& output_;
+};
+
+TEST(HostProgramTest, ThePluginsLinesGoOutBeforeStandardInputIsReadAgain) {
+    // A program that writes a line and waits for its answer gets it: the
+    // output tied to the input is flushed before each read.
+    HeldOutput held;
+    std::ostream out(&held);
+    NotingInput noting({"flycue_load\n", "flycue_start_time 2\n"}, held);
+    std::istream in(&noting);
+    in.tie(&out);
+    std::ostringstream err;
+    EXPECT_EQ(runHost({"--module", builtModulePath(), "-"}, in, out, err), 0);
+    EXPECT_EQ(noting.flushedAtEachRead,
+              (std::vector<std::string>{"", "Usage: flycue_load <filename>\n"}));
+    EXPECT_EQ(held.flushed, "Usage: flycue_load <filename>\nStart time: 2.0\n");
+}
+
 TEST(HostProgramTest, ScriptLinesFollowTheCommandLineOnes) {
     TempFolder folder;
     std::filesystem::path script = folder.write("session.txt",
