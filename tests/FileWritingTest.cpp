@@ -11,7 +11,7 @@
 #include "support/WriteCallsReplaced.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include <process.h>
 #else
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -33,7 +33,7 @@ std::vector<std::string> entries(const fs::path& folder) {
 }
 
 #if defined(_WIN32)
-const std::string process = std::to_string(GetCurrentProcessId());
+const std::string process = std::to_string(_getpid());
 #else
 const std::string process = std::to_string(getpid());
 #endif

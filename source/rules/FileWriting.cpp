@@ -38,8 +38,9 @@ int systemCreate(const std::filesystem::path& path, std::intptr_t& handle) {
     if (file == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         // A folder of that name answers "access denied": the name is taken all the same.
-        if (code == ERROR_ACCESS_DENIED &&
-            GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (code == ERROR_ALREADY_EXISTS ||
+            (code == ERROR_ACCESS_DENIED &&
+             GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)) {
             return ERROR_FILE_EXISTS;
         }
         return static_cast<int>(code);
