@@ -336,7 +336,7 @@ TEST(CaptureCommandsTest, TheMaximumStopsTheCaptureWithOneLine) {
     EXPECT_EQ(capture.read("long.json").at("samples"), 1200);
 }
 
-TEST(CaptureCommandsTest, SamplingGrowsTheRecordingOnlyAsItsVectorsGrow) {
+TEST(CaptureCommandsTest, SamplingAllocatesOnlyAChunkAtATime) {
     CaptureFixture capture;
     hostsim::Game& game = capture.fixture.game;
     game.startReplay(0.0);
@@ -349,9 +349,9 @@ TEST(CaptureCommandsTest, SamplingGrowsTheRecordingOnlyAsItsVectorsGrow) {
         allocations = counter.count();
     }
     ASSERT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 3001u);
-    // Two vectors doubling from a few entries to 3000 and 12000: some twenty
-    // growths, never one per sample.
-    EXPECT_LE(allocations, 30u);
+    // A chunk of samples a 1024 of them, of cars a 2048 (some 11000), and the
+    // lists of chunks doubling: some twenty allocations, never one a sample.
+    EXPECT_LE(allocations, 20u);
 }
 
 TEST(CaptureCommandsTest, MemoryThatRunsOutWhileSamplingStopsTheCaptureAndKeepsItsSamples) {
@@ -360,20 +360,36 @@ TEST(CaptureCommandsTest, MemoryThatRunsOutWhileSamplingStopsTheCaptureAndKeepsI
     game.startReplay(0.0);
     capture.run("flycue_capture_start play.json");
     game.renderFrames(2);
-    std::size_t before = capture.fixture.plugin->capture.recording.samples().size();
+    const CaptureRecording& recording = capture.fixture.plugin->capture.recording;
+    std::size_t before = recording.samples().size();
     game.clearConsole();
+    // The samples after the frame on which memory ran out.
+    std::optional<std::size_t> atFailure;
+    const AllocationCounter* counter = nullptr;
+    game.setFrameObserver([&](const hostsim::FrameRecord&) {
+        if (counter != nullptr && !atFailure && counter->failed()) {
+            atFailure = recording.samples().size();
+        }
+    });
     {
-        // The first allocation from here on: the recording's next growth.
+        // The first allocation from here on: the recording's next chunk.
         AllocationCounter failing(1);
-        game.renderFrames(2 * 600);
+        counter = &failing;
+        game.renderFrames(2 * 1200);
         EXPECT_TRUE(failing.failed());
+        counter = nullptr;
     }
+    game.setFrameObserver(nullptr);
     EXPECT_EQ(game.consoleLines(),
               Lines{"Error: not enough memory to capture more; flycue_capture_stop writes what "
                     "was taken to " +
                     capture.joined("play.json")});
-    std::size_t kept = capture.fixture.plugin->capture.recording.samples().size();
-    EXPECT_EQ(kept, before) << "what was sampled before stays; nothing after";
+    std::size_t kept = recording.samples().size();
+    ASSERT_TRUE(atFailure);
+    EXPECT_GT(kept, before) << "sampled on until memory ran out";
+    EXPECT_EQ(kept, *atFailure) << "what was sampled before stays; nothing after";
+    const CaptureSample& last = recording.samples().back();
+    EXPECT_EQ(last.firstCar + last.carCount, recording.cars().size()) << "the last sample whole";
     EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::stopped);
     EXPECT_EQ(capture.run("flycue_capture_stop").size(), 1u);
     EXPECT_EQ(capture.read("play.json").at("samples"), kept);

@@ -100,7 +100,7 @@ TEST(CaptureRecordingTest, EachPlayerIsOneTrackAndACarThatLeavesLeavesAGap) {
     EXPECT_EQ(recording.players()[0].name, "Ridge");
     EXPECT_EQ(recording.players()[0].team, 1);
     EXPECT_EQ(recording.players()[2].team, 0);
-    const std::vector<CaptureSample>& samples = recording.samples();
+    const CaptureRecording::Samples& samples = recording.samples();
     EXPECT_EQ(samples[1].carCount, 1u) << "no pose of Ridge while it was off the field";
     EXPECT_EQ(samples[2].carCount, 3u) << "the second car of one player is left out";
     EXPECT_EQ(recording.cars()[samples[2].firstCar + 1].pose.location[0], 5.0f);

@@ -195,7 +195,7 @@ std::string captureStartedLine(const path& target, const ReplayIdentity& replay)
 }
 
 std::string capturedLine(const CaptureRecording& recording, const path& target) {
-    const std::vector<CaptureSample>& samples = recording.samples();
+    const CaptureRecording::Samples& samples = recording.samples();
     if (samples.empty()) {
         return formatConsoleLine("Captured 0 samples to {}", shownPath(target));
     }
