@@ -80,6 +80,11 @@ int systemClose(std::intptr_t handle) {
 }
 
 int systemReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Windows refuses to replace a read-only file; asked first, so that the
+    // rule holds wherever the call does not keep it (Wine).
+    if (isReadOnlyFile(to)) {
+        return ERROR_ACCESS_DENIED;
+    }
     if (!MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return static_cast<int>(GetLastError());
