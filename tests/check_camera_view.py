@@ -4,7 +4,8 @@
 Each case runs flycue-host with --view (and --view-video where ffmpeg is
 installed), checks that the sheet is well-formed XML, renders it to PNG with
 rsvg-convert and a video frame to PNG with ffmpeg, and counts the pixels of
-the field's colour and of the orange goal's.
+the field's colour and of the orange goal's (read with Pillow, as
+check_path_preview.py reads them).
 
 Usage: check_camera_view.py --host FLYCUE_HOST --source REPOSITORY --work DIR --case NAME
 """
