@@ -19,10 +19,11 @@
 #include "VideoCanvas.h"
 #include "ViewFrame.h"
 #include "ViewLook.h"
+#include "Yuv420.h"
 #include "support/TempFolder.h"
 
 #if defined(FLYCUE_HAVE_CAIRO)
-#include <cairo.h>
+#include "CairoShapes.h"
 #endif
 
 namespace {
@@ -66,6 +67,49 @@ std::optional<Picture> readPng(const std::string& path) {
     }
     cairo_surface_destroy(surface);
     return picture;
+}
+
+// A cairo image of the frame's size, as the video's canvas holds.
+class CairoImage {
+public:
+    CairoImage(int width, int height)
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
+          context_(cairo_create(surface_)) {}
+    ~CairoImage() {
+        cairo_destroy(context_);
+        cairo_surface_destroy(surface_);
+    }
+    CairoImage(const CairoImage&) = delete;
+    CairoImage& operator=(const CairoImage&) = delete;
+
+    cairo_t* context() const { return context_; }
+    std::optional<Picture> picture() const {
+        cairo_surface_flush(surface_);
+        if (cairo_status(context_) != CAIRO_STATUS_SUCCESS) {
+            return std::nullopt;
+        }
+        return fromCairo(cairo_image_surface_get_data(surface_),
+                         cairo_image_surface_get_width(surface_),
+                         cairo_image_surface_get_height(surface_),
+                         cairo_image_surface_get_stride(surface_), false);
+    }
+    const unsigned char* data() const { return cairo_image_surface_get_data(surface_); }
+    std::size_t stride() const {
+        return static_cast<std::size_t>(cairo_image_surface_get_stride(surface_));
+    }
+
+private:
+    cairo_surface_t* surface_;
+    cairo_t* context_;
+};
+
+// The frame drawn by the cairo back-end, on an image with even sides as
+// the video's are.
+std::optional<Picture> drawnByCairo(const FrameShapes& frame) {
+    CairoImage image(2 * static_cast<int>(std::ceil(frame.width / 2)),
+                     2 * static_cast<int>(std::ceil(frame.height / 2)));
+    drawShapes(image.context(), frame);
+    return image.picture();
 }
 
 // The frame as an SVG document of its own, rendered by rsvg-convert.
@@ -152,13 +196,7 @@ protected:
         Drawn drawn;
         viewFrame({scene.camera, cameraSet, scene.ball, scene.cars}, arena->segments(), 16.0 / 9.0,
                   width, height, caption, drawn.shapes);
-        // The canvas's sides are even, as the video's are.
-        const int w = 2 * static_cast<int>(std::ceil(width / 2));
-        const int h = 2 * static_cast<int>(std::ceil(height / 2));
-        VideoCanvas canvas(w, h);
-        if (canvas.ok() && canvas.draw(drawn.shapes)) {
-            drawn.cairo = fromCairo(canvas.pixels(), w, h, canvas.stride(), false);
-        }
+        drawn.cairo = drawnByCairo(drawn.shapes);
         drawn.svg = renderedSvg(drawn.shapes, folder);
         return drawn;
     }
@@ -209,6 +247,41 @@ TEST_F(FrameBackendsTest, TheComparisonTellsTwoFramesApart) {
     ASSERT_TRUE(a.cairo && b.svg);
     Difference d = compare(*a.cairo, *b.svg, 640, 360);
     EXPECT_GT(d.clear, d.drawnA / 100);
+}
+
+TEST_F(FrameBackendsTest, TheVideosCanvasDrawsEachFrameAsAFreshImageWould) {
+    // The canvas keeps its image between frames and lays its ground again
+    // as it converts: a frame drawn after another comes out byte for byte
+    // as the conversion of the frame drawn alone.
+    struct Case {
+        const char* note;
+        float before, after;  // fields of view, the second frame's drawn
+        bool cameraSet;
+    };
+    const Case cases[] = {
+        {"a frame after another", 80.0f, 70.0f, true},
+        {"after a pose that could not be drawn", 200.0f, 80.0f, true},
+        {"a dimmed frame after a bright one", 80.0f, 80.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        VideoCanvas canvas(640, 360);
+        ASSERT_TRUE(canvas.ok());
+        FrameShapes first, second;
+        const Scene before = playOnTheField(c.before), after = playOnTheField(c.after);
+        viewFrame({before.camera, true, before.ball, before.cars}, arena->segments(), 16.0 / 9.0,
+                  640, 360, "first", first);
+        viewFrame({after.camera, c.cameraSet, after.ball, after.cars}, arena->segments(),
+                  16.0 / 9.0, 640, 360, "second", second);
+        ASSERT_TRUE(canvas.draw(first));
+        ASSERT_TRUE(canvas.draw(second));
+        CairoImage alone(640, 360);
+        drawShapes(alone.context(), second);
+        ASSERT_TRUE(alone.picture().has_value());
+        std::vector<unsigned char> want(yuv420Size(640, 360));
+        xrgbToYuv420(alone.data(), 640, 360, alone.stride(), want.data());
+        EXPECT_TRUE(canvas.yuv420() == want);
+    }
 }
 
 // The box of a picture's light ink between two rows: left, top, right, bottom.

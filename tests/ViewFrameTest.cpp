@@ -12,7 +12,6 @@ namespace {
 
 // What a frame is made of, shape by shape.
 struct Contents {
-    std::vector<PolygonShape> polygons;
     std::vector<LinesShape> lines;
     std::vector<DiscShape> discs;
     std::vector<TextShape> texts;
@@ -20,7 +19,6 @@ struct Contents {
     explicit Contents(const FrameShapes& frame) {
         struct Collect {
             Contents& c;
-            void operator()(const PolygonShape& s) const { c.polygons.push_back(s); }
             void operator()(const LinesShape& s) const { c.lines.push_back(s); }
             void operator()(const DiscShape& s) const { c.discs.push_back(s); }
             void operator()(const TextShape& s) const { c.texts.push_back(s); }
@@ -95,8 +93,7 @@ TEST_F(ViewFrameTest, AFrameThePluginLeftAloneIsDimmedButItsGroundAndCross) {
     Contents set(frame(true, 640, 360));
     Contents unset(frame(false, 640, 360));
     ASSERT_EQ(set.lines.size(), unset.lines.size());
-    ASSERT_EQ(unset.polygons.size(), 1u);
-    EXPECT_EQ(unset.polygons[0].colour, viewGround);
+    EXPECT_EQ(FrameShapes(frame(false, 640, 360)).ground, viewGround);
     for (std::size_t i = 0; i + 1 < set.lines.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(unset.lines[i].colour.green,

@@ -12,19 +12,6 @@ void setColour(cairo_t* cr, Rgb colour, double opacity = 1.0) {
 struct ShapeDrawer {
     cairo_t* cr;
 
-    void operator()(const PolygonShape& polygon) const {
-        if (polygon.corners.empty()) {
-            return;
-        }
-        cairo_move_to(cr, polygon.corners[0].x, polygon.corners[0].y);
-        for (std::size_t i = 1; i < polygon.corners.size(); ++i) {
-            cairo_line_to(cr, polygon.corners[i].x, polygon.corners[i].y);
-        }
-        cairo_close_path(cr);
-        setColour(cr, polygon.colour);
-        cairo_fill(cr);
-    }
-
     void operator()(const LinesShape& lines) const {
         if (lines.ends.size() < 2) {
             return;
@@ -33,6 +20,8 @@ struct ShapeDrawer {
             cairo_move_to(cr, lines.ends[i].x, lines.ends[i].y);
             cairo_line_to(cr, lines.ends[i + 1].x, lines.ends[i + 1].y);
         }
+        cairo_set_line_cap(cr,
+                           lines.cap == LineCap::butt ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
         cairo_set_dash(cr, lines.dash, lines.dash[0] > 0.0 ? 2 : 0, 0.0);
         cairo_set_line_width(cr, lines.width);
         setColour(cr, lines.colour, lines.opacity);
@@ -66,7 +55,16 @@ struct ShapeDrawer {
 void drawShapes(cairo_t* cr, const FrameShapes& frame) {
     cairo_save(cr);
     cairo_new_path(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_rectangle(cr, 0.0, 0.0, frame.width, frame.height);
+    setColour(cr, frame.ground);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    drawShapesOverGround(cr, frame);
+}
+
+void drawShapesOverGround(cairo_t* cr, const FrameShapes& frame) {
+    cairo_save(cr);
+    cairo_new_path(cr);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     ShapeDrawer drawer{cr};
     frame.forEach(drawer);

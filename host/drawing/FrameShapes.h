@@ -19,20 +19,18 @@ struct FramePoint {
     double x, y;
 };
 
-// A filled polygon.
-struct PolygonShape {
-    std::vector<FramePoint> corners;
-    Rgb colour;
-};
+enum class LineCap { round, butt };
 
 // Straight lines from ends[0] to ends[1], ends[2] to ends[3], ..., stroked
-// alike: round ends, dashed when dash[0] > 0 (dash[0] drawn, dash[1] left).
+// alike, dashed when dash[0] > 0 (dash[0] drawn, dash[1] left), each line
+// and each dash ending round or square.
 struct LinesShape {
     std::vector<FramePoint> ends;
     Rgb colour;
     double width;
     double opacity = 1.0;
     double dash[2] = {0.0, 0.0};
+    LineCap cap = LineCap::round;
     // The class of the SVG element, for a reader that looks for the shape.
     const char* svgClass = nullptr;
 };
@@ -55,14 +53,14 @@ struct TextShape {
     std::string content;  // UTF-8
 };
 
-// The shapes of one picture, drawn in the order they were added, each over
-// those before. (Four lists and their order rather than one list of
-// variants: GCC 12 warns of the variant's moves.)
+// The shapes of one picture on its ground, drawn in the order they were
+// added, each over those before. (Three lists and their order rather than
+// one list of variants: GCC 12 warns of the variant's moves.)
 class FrameShapes {
 public:
     double width = 0.0, height = 0.0;
+    Rgb ground = {0, 0, 0};  // the whole picture's, under every shape
 
-    void add(PolygonShape shape) { keep(polygons_, std::move(shape)); }
     void add(LinesShape shape) { keep(lines_, std::move(shape)); }
     void add(DiscShape shape) { keep(discs_, std::move(shape)); }
     void add(TextShape shape) { keep(texts_, std::move(shape)); }
@@ -73,9 +71,6 @@ public:
     void forEach(Visitor&& visit) const {
         for (const Step& step : order_) {
             switch (step.kind) {
-                case Kind::polygon:
-                    visit(polygons_[step.index]);
-                    break;
                 case Kind::lines:
                     visit(lines_[step.index]);
                     break;
@@ -90,12 +85,11 @@ public:
     }
 
 private:
-    enum class Kind { polygon, lines, disc, text };
+    enum class Kind { lines, disc, text };
     struct Step {
         Kind kind;
         std::size_t index;
     };
-    static constexpr Kind kindOf(const PolygonShape*) { return Kind::polygon; }
     static constexpr Kind kindOf(const LinesShape*) { return Kind::lines; }
     static constexpr Kind kindOf(const DiscShape*) { return Kind::disc; }
     static constexpr Kind kindOf(const TextShape*) { return Kind::text; }
@@ -105,7 +99,6 @@ private:
         list.push_back(std::move(shape));
     }
 
-    std::vector<PolygonShape> polygons_;
     std::vector<LinesShape> lines_;
     std::vector<DiscShape> discs_;
     std::vector<TextShape> texts_;
@@ -113,7 +106,6 @@ private:
 };
 
 inline void FrameShapes::clear() {
-    polygons_.clear();
     lines_.clear();
     discs_.clear();
     texts_.clear();

@@ -15,16 +15,6 @@ public:
     ShapeWriter(SvgWriter& svg, double left, double top, const std::string& clipId)
         : svg_(svg), left_(left), top_(top), clipId_(clipId) {}
 
-    void operator()(const PolygonShape& polygon) {
-        clipped();
-        std::string points;
-        for (const FramePoint& p : polygon.corners) {
-            points += (points.empty() ? "" : " ") + x(p) + "," + y(p);
-        }
-        svg_.line("<polygon points=\"" + points + "\" fill=\"" + svgColour(polygon.colour) +
-                  "\"/>");
-    }
-
     void operator()(const LinesShape& lines) {
         if (lines.ends.size() < 2) {
             return;
@@ -43,6 +33,9 @@ public:
                    svgNumber(lines.width, 2) + "\"";
         if (lines.opacity != 1.0) {
             element += " stroke-opacity=\"" + svgNumber(lines.opacity, 2) + "\"";
+        }
+        if (lines.cap == LineCap::butt) {
+            element += " stroke-linecap=\"butt\"";
         }
         if (lines.dash[0] > 0.0) {
             element += " stroke-dasharray=\"" + svgNumber(lines.dash[0], 2) + " " +
@@ -107,6 +100,9 @@ void writeShapes(SvgWriter& svg, const FrameShapes& frame, double left, double t
                  svgNumber(top) + "\" width=\"" + svgNumber(frame.width) + "\" height=\"" +
                  svgNumber(frame.height) + "\"/></clipPath>");
     }
+    svg.line("<rect x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(top) + "\" width=\"" +
+             svgNumber(frame.width) + "\" height=\"" + svgNumber(frame.height) + "\" fill=\"" +
+             svgColour(frame.ground) + "\"/>");
     ShapeWriter writer(svg, left, top, clipId);
     frame.forEach(writer);
     writer.finish();

@@ -2,7 +2,10 @@
 
 #if defined(FLYCUE_HAVE_CAIRO)
 
+#include <cstdint>
+
 #include "CairoShapes.h"
+#include "Yuv420.h"
 
 struct VideoCanvas::Cairo {
     cairo_surface_t* surface = nullptr;
@@ -17,7 +20,11 @@ struct VideoCanvas::Cairo {
     }
 };
 
-VideoCanvas::VideoCanvas(int width, int height) : cairo_(std::make_unique<Cairo>()) {
+VideoCanvas::VideoCanvas(int width, int height)
+    : cairo_(std::make_unique<Cairo>()),
+      width_(width),
+      height_(height),
+      yuv420_(yuv420Size(width, height)) {
     cairo_->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_->context = cairo_create(cairo_->surface);
 }
@@ -33,17 +40,27 @@ std::string VideoCanvas::error() const {
 }
 
 bool VideoCanvas::draw(const FrameShapes& frame) {
-    drawShapes(cairo_->context, frame);
+    // The conversion leaves the image its ground for the next frame; only
+    // a first frame, or one on another ground, needs it painted.
+    if (!groundLaid_ || !(frame.ground == ground_)) {
+        drawShapes(cairo_->context, frame);
+    } else {
+        drawShapesOverGround(cairo_->context, frame);
+    }
     cairo_surface_flush(cairo_->surface);
-    return ok();
-}
-
-const unsigned char* VideoCanvas::pixels() const {
-    return cairo_image_surface_get_data(cairo_->surface);
-}
-
-int VideoCanvas::stride() const {
-    return cairo_image_surface_get_stride(cairo_->surface);
+    if (!ok()) {
+        groundLaid_ = false;
+        return false;
+    }
+    const std::uint32_t ground = (std::uint32_t{frame.ground.red} << 16) |
+                                 (std::uint32_t{frame.ground.green} << 8) | frame.ground.blue;
+    xrgbToYuv420Clearing(cairo_image_surface_get_data(cairo_->surface), width_, height_,
+                         static_cast<std::size_t>(cairo_image_surface_get_stride(cairo_->surface)),
+                         yuv420_.data(), ground);
+    cairo_surface_mark_dirty(cairo_->surface);
+    ground_ = frame.ground;
+    groundLaid_ = true;
+    return true;
 }
 
 #endif

@@ -28,11 +28,8 @@ public:
     FramePoint at(WindowPoint p) const { return {p.x * width_, p.y * height_}; }
 
     LinesShape lines(const ViewLook& look) const {
-        LinesShape shape{{}, dimmed(look.colour, dim_), look.width * unit_};
-        if (look.dashed) {
-            shape.dash[0] = viewDash[0] * unit_;
-            shape.dash[1] = viewDash[1] * unit_;
-        }
+        LinesShape shape = lookLines(look, unit_);
+        shape.colour = dimmed(look.colour, dim_);
         return shape;
     }
 
@@ -92,6 +89,19 @@ private:
 
 }  // namespace
 
+LinesShape lookLines(const ViewLook& look, double unit) {
+    LinesShape shape{{}, look.colour, look.width * unit};
+    if (look.dashed) {
+        // Square dashes as long as round ones of viewDash: a round end
+        // reaches half the width past the dash. Cairo strokes a dash's
+        // round ends at many times the cost of its square ones.
+        shape.cap = LineCap::butt;
+        shape.dash[0] = (viewDash[0] + look.width) * unit;
+        shape.dash[1] = (viewDash[1] - look.width) * unit;
+    }
+    return shape;
+}
+
 double viewUnit(double width, double height) {
     return std::max({width, height, 480.0}) / 1280.0;
 }
@@ -102,7 +112,7 @@ void viewFrame(const ViewScene& scene, const std::vector<ArenaSegment>& arena, d
     out.height = height;
     out.clear();
     FrameBuilder frame(width, height, scene.cameraSet ? 1.0 : unsetDim, out);
-    out.add(PolygonShape{{{0, 0}, {width, 0}, {width, height}, {0, height}}, viewGround});
+    out.ground = viewGround;
     CameraProblem problem = cameraProblem(scene.camera);
     if (problem == CameraProblem::none) {
         CameraView view(scene.camera, aspect);

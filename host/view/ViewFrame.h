@@ -7,6 +7,7 @@
 #include "ArenaModel.h"
 #include "FrameShapes.h"
 #include "PlayFigures.h"
+#include "ViewLook.h"
 #include "hostsim/Game.h"
 
 // One frame of the camera view as shapes, the one drawing of it that the
@@ -25,6 +26,9 @@ struct ViewScene {
 // frame's longer side over 1280, but never less than a frame 480 pixels long
 // would give, so that the lines of a sheet's small tiles stay visible.
 double viewUnit(double width, double height);
+
+// The lines of a look at that weight, without their ends.
+LinesShape lookLines(const ViewLook& look, double unit);
 
 // The frame at that size in pixels for a game window of that aspect: the
 // ground, the horizon, the arena's lines in the camera's perspective, the

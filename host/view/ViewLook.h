@@ -21,7 +21,8 @@ constexpr Rgb viewProblemText = {0xef, 0x9a, 0x9a};
 constexpr double viewProblemTextSize = 32.0;
 // The video's caption at the top left of each frame.
 constexpr double viewCaptionSize = 20.0;
-// A dashed line's dash and the gap after it.
+// A dashed line's dash and the gap after it, as round ends would show them
+// (lookLines draws them square, as long).
 constexpr double viewDash[2] = {8.0, 6.0};
 
 // The play: the ball a disc, at least a pixel across, each car's edges in its

@@ -40,15 +40,11 @@ void drawLineKey(SvgWriter& svg, double y) {
     FrameShapes key;
     key.width = sheetWidth - 2 * margin;
     key.height = 22;
-    key.add(PolygonShape{{{0, 0}, {key.width, 0}, {key.width, key.height}, {0, key.height}},
-                         viewGround});
+    key.ground = viewGround;
     double x = 12;
     for (const Item& item : items) {
-        LinesShape line{{{x, 11}, {x + 26, 11}}, item.look.colour, item.look.width};
-        if (item.look.dashed) {
-            line.dash[0] = viewDash[0];
-            line.dash[1] = viewDash[1];
-        }
+        LinesShape line = lookLines(item.look, 1.0);
+        line.ends = {{x, 11}, {x + 26, 11}};
         key.add(line);
         key.add(TextShape{{x + 32, 15}, 12, viewText, TextAnchor::start, item.text});
         x += 32 + 7.2 * static_cast<double>(std::string(item.text).size()) + 26;

@@ -60,13 +60,15 @@ bool ViewVideo::start(const ArenaModel& arena) {
         return false;
     }
     output_.handOver();
-    // Raw frames in cairo's own layout: on a little-endian machine each pixel
-    // is blue, green, red and an unused byte.
+    // The frames go in the format the encoder stores (Yuv420.h), a third of
+    // the bytes of the RGB that cairo draws, said to be BT.601 in its
+    // limited range.
     std::vector<std::string> argv = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-y", "-f", "rawvideo",
-        "-pix_fmt", "bgr0", "-video_size", fmt::format("{}x{}", width_, height_), "-framerate",
-        fmt::format("{}", fps_), "-i", "pipe:0", "-an", "-c:v", "libx264", "-preset", "veryfast",
-        "-crf", "20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4",
+        "-pix_fmt", "yuv420p", "-video_size", fmt::format("{}x{}", width_, height_), "-framerate",
+        fmt::format("{}", fps_), "-i", "pipe:0", "-an", "-c:v", "libx264", "-preset", "superfast",
+        "-crf", "20", "-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-color_range", "tv",
+        "-movflags", "+faststart", "-f", "mp4",
         // The protocol prefix keeps a name that begins with a
         // dash from reading as an option.
         "file:" + output_.writtenPath().string()};
@@ -97,18 +99,8 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
         encoderStopped_ = true;
         return;
     }
-    const unsigned char* data = canvas_->pixels();
-    const int stride = canvas_->stride();
-    bool sent = true;
-    if (stride == width_ * 4) {
-        sent = encoder_.write(data, static_cast<std::size_t>(stride) * height_);
-    } else {
-        for (int row = 0; row < height_ && sent; ++row) {
-            sent = encoder_.write(data + static_cast<std::size_t>(row) * stride,
-                                  static_cast<std::size_t>(width_) * 4);
-        }
-    }
-    if (!sent) {
+    const std::vector<unsigned char>& frame = canvas_->yuv420();
+    if (!encoder_.write(frame.data(), frame.size())) {
         encoderStopped_ = true;
         return;
     }
