@@ -250,36 +250,39 @@ TEST_F(FrameBackendsTest, TheComparisonTellsTwoFramesApart) {
 }
 
 TEST_F(FrameBackendsTest, TheVideosCanvasDrawsEachFrameAsAFreshImageWould) {
-    // The canvas keeps its image between frames and lays its ground again
-    // as it converts: a frame drawn after another comes out byte for byte
-    // as the conversion of the frame drawn alone.
+    // The canvas keeps its image between frames, reads only the squares
+    // the shapes may cover and lays its ground again as it converts: a
+    // frame drawn after another comes out byte for byte as the conversion
+    // of the frame drawn alone.
     struct Case {
         const char* note;
         float before, after;  // fields of view, the second frame's drawn
         bool cameraSet;
+        int width, height;
     };
     const Case cases[] = {
-        {"a frame after another", 80.0f, 70.0f, true},
-        {"after a pose that could not be drawn", 200.0f, 80.0f, true},
-        {"a dimmed frame after a bright one", 80.0f, 80.0f, false},
+        {"a frame after another", 80.0f, 70.0f, true, 640, 360},
+        {"after a pose that could not be drawn", 200.0f, 80.0f, true, 640, 360},
+        {"a dimmed frame after a bright one", 80.0f, 80.0f, false, 640, 360},
+        {"sides that are no whole number of squares", 70.0f, 80.0f, true, 602, 338},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
-        VideoCanvas canvas(640, 360);
+        VideoCanvas canvas(c.width, c.height);
         ASSERT_TRUE(canvas.ok());
         FrameShapes first, second;
         const Scene before = playOnTheField(c.before), after = playOnTheField(c.after);
         viewFrame({before.camera, true, before.ball, before.cars}, arena->segments(), 16.0 / 9.0,
-                  640, 360, "first", first);
+                  c.width, c.height, "first", first);
         viewFrame({after.camera, c.cameraSet, after.ball, after.cars}, arena->segments(),
-                  16.0 / 9.0, 640, 360, "second", second);
+                  16.0 / 9.0, c.width, c.height, "second", second);
         ASSERT_TRUE(canvas.draw(first));
         ASSERT_TRUE(canvas.draw(second));
-        CairoImage alone(640, 360);
+        CairoImage alone(c.width, c.height);
         drawShapes(alone.context(), second);
         ASSERT_TRUE(alone.picture().has_value());
-        std::vector<unsigned char> want(yuv420Size(640, 360));
-        xrgbToYuv420(alone.data(), 640, 360, alone.stride(), want.data());
+        std::vector<unsigned char> want(yuv420Size(c.width, c.height));
+        xrgbToYuv420(alone.data(), c.width, c.height, alone.stride(), want.data());
         EXPECT_TRUE(canvas.yuv420() == want);
     }
 }

@@ -24,7 +24,8 @@ VideoCanvas::VideoCanvas(int width, int height)
     : cairo_(std::make_unique<Cairo>()),
       width_(width),
       height_(height),
-      yuv420_(yuv420Size(width, height)) {
+      yuv420_(yuv420Size(width, height)),
+      drawn_(width, height) {
     cairo_->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_->context = cairo_create(cairo_->surface);
 }
@@ -44,8 +45,11 @@ bool VideoCanvas::draw(const FrameShapes& frame) {
     // a first frame, or one on another ground, needs it painted.
     if (!groundLaid_ || !(frame.ground == ground_)) {
         drawShapes(cairo_->context, frame);
+        drawn_.markAll();
     } else {
         drawShapesOverGround(cairo_->context, frame);
+        drawn_.clear();
+        drawn_.markShapes(frame);
     }
     cairo_surface_flush(cairo_->surface);
     if (!ok()) {
@@ -56,7 +60,7 @@ bool VideoCanvas::draw(const FrameShapes& frame) {
                                  (std::uint32_t{frame.ground.green} << 8) | frame.ground.blue;
     xrgbToYuv420Clearing(cairo_image_surface_get_data(cairo_->surface), width_, height_,
                          static_cast<std::size_t>(cairo_image_surface_get_stride(cairo_->surface)),
-                         yuv420_.data(), ground);
+                         yuv420_.data(), ground, &drawn_);
     cairo_surface_mark_dirty(cairo_->surface);
     ground_ = frame.ground;
     groundLaid_ = true;

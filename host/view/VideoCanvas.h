@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "DrawnArea.h"
 #include "FrameShapes.h"
 
 // Where the video's frames are drawn: a cairo image of the frame's size,
 // each frame's shapes drawn over it (CairoShapes.h) and converted into the
-// encoder's yuv420p (Yuv420.h). Only in builds with cairo.
+// encoder's yuv420p (Yuv420.h), reading only the squares they may have
+// drawn on (DrawnArea.h). Only in builds with cairo.
 class VideoCanvas {
 public:
     // Width and height even. ok() says whether cairo could make the image.
@@ -34,4 +36,5 @@ private:
     std::vector<unsigned char> yuv420_;
     Rgb ground_ = {0, 0, 0};
     bool groundLaid_ = false;
+    DrawnArea drawn_;  // where the frame drawn last may differ from its ground
 };

@@ -1,5 +1,6 @@
 #include "Yuv420.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -160,48 +161,95 @@ std::uint32_t convertEight(const unsigned char* top, const unsigned char* bottom
 
 #endif
 
-// Converts the frame and, with clear, leaves every pixel of it ground.
+// Two rows of a frame and their places in the planes.
+struct RowPair {
+    const unsigned char* top;
+    const unsigned char* bottom;
+    unsigned char* lumaTop;
+    unsigned char* lumaBottom;
+    unsigned char* cb;
+    unsigned char* cr;
+    unsigned char* clearTop;  // the rows to lay the ground on, or nullptr
+    std::size_t stride;
+};
+
+// Converts pixels x0 to x1 of the rows (x0 a multiple of 8), and clears them.
+void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
+    const std::uint32_t groundWord = 0xff000000u | ground;
+    int x = x0;
+#if defined(FLYCUE_YUV420_SSE2)
+    Converted run;
+    run.colour = mixed;
+    const __m128i groundWords = _mm_set1_epi32(static_cast<int>(groundWord));
+    for (; x + 8 <= x1; x += 8) {
+        const std::uint32_t colour = convertEight(rows.top, rows.bottom, x, rows.lumaTop,
+                                                  rows.lumaBottom, rows.cb, rows.cr, run);
+        if (rows.clearTop != nullptr && colour != ground) {
+            for (unsigned char* row : {rows.clearTop, rows.clearTop + rows.stride}) {
+                auto* at = reinterpret_cast<__m128i*>(row + 4 * static_cast<std::size_t>(x));
+                _mm_storeu_si128(at, groundWords);
+                _mm_storeu_si128(at + 1, groundWords);
+            }
+        }
+    }
+#endif
+    for (; x < x1; x += 2) {
+        convertSquare(rows.top, rows.bottom, x, rows.lumaTop, rows.lumaBottom, rows.cb, rows.cr);
+        if (rows.clearTop != nullptr) {
+            for (unsigned char* row : {rows.clearTop, rows.clearTop + rows.stride}) {
+                std::memcpy(row + 4 * static_cast<std::size_t>(x), &groundWord, 4);
+                std::memcpy(row + 4 * static_cast<std::size_t>(x + 1), &groundWord, 4);
+            }
+        }
+    }
+}
+
+// Converts the frame and, with clear, leaves every pixel of it ground; with
+// drawn, takes the squares it leaves unmarked to be ground without reading
+// them.
 void convert(const unsigned char* pixels, int width, int height, std::size_t stride,
-             unsigned char* out, unsigned char* clear, std::uint32_t ground) {
+             unsigned char* out, unsigned char* clear, std::uint32_t ground,
+             const DrawnArea* drawn) {
     const std::size_t w = static_cast<std::size_t>(width);
     unsigned char* lumaPlane = out;
     unsigned char* cbPlane = out + w * height;
     unsigned char* crPlane = cbPlane + (w / 2) * (height / 2);
-    const std::uint32_t groundWord = 0xff000000u | ground;
+    const Channels g = {static_cast<int>((ground >> 16) & 0xff),
+                        static_cast<int>((ground >> 8) & 0xff), static_cast<int>(ground & 0xff)};
+    const unsigned char groundY = luma(g), groundCb = chromaBlue(g), groundCr = chromaRed(g);
     for (int y = 0; y < height; y += 2) {
-        const unsigned char* top = pixels + stride * y;
-        const unsigned char* bottom = top + stride;
-        unsigned char* lumaTop = lumaPlane + w * y;
-        unsigned char* lumaBottom = lumaTop + w;
-        unsigned char* cb = cbPlane + (w / 2) * (y / 2);
-        unsigned char* cr = crPlane + (w / 2) * (y / 2);
-        // The rows to clear, where there are.
-        unsigned char* clearTop = clear != nullptr ? clear + stride * y : nullptr;
-        int x = 0;
-#if defined(FLYCUE_YUV420_SSE2)
-        Converted run;
-        run.colour = mixed;
-        const __m128i groundWords = _mm_set1_epi32(static_cast<int>(groundWord));
-        for (; x + 8 <= width; x += 8) {
-            const std::uint32_t colour =
-                convertEight(top, bottom, x, lumaTop, lumaBottom, cb, cr, run);
-            if (clearTop != nullptr && colour != ground) {
-                for (unsigned char* row : {clearTop, clearTop + stride}) {
-                    auto* at = reinterpret_cast<__m128i*>(row + 4 * static_cast<std::size_t>(x));
-                    _mm_storeu_si128(at, groundWords);
-                    _mm_storeu_si128(at + 1, groundWords);
-                }
-            }
+        const RowPair rows = {pixels + stride * y,
+                              pixels + stride * (y + 1),
+                              lumaPlane + w * y,
+                              lumaPlane + w * (y + 1),
+                              cbPlane + (w / 2) * (y / 2),
+                              crPlane + (w / 2) * (y / 2),
+                              clear != nullptr ? clear + stride * y : nullptr,
+                              stride};
+        if (drawn == nullptr) {
+            convertRun(rows, 0, width, ground);
+            continue;
         }
-#endif
-        for (; x < width; x += 2) {
-            convertSquare(top, bottom, x, lumaTop, lumaBottom, cb, cr);
-            if (clearTop != nullptr) {
-                for (unsigned char* row : {clearTop, clearTop + stride}) {
-                    std::memcpy(row + 4 * static_cast<std::size_t>(x), &groundWord, 4);
-                    std::memcpy(row + 4 * static_cast<std::size_t>(x + 1), &groundWord, 4);
-                }
+        // Runs of squares alike, marked or not.
+        const int row = y / DrawnArea::tile;
+        for (int column = 0; column < drawn->columns();) {
+            const bool marked = drawn->marked(column, row);
+            int end = column + 1;
+            while (end < drawn->columns() && drawn->marked(end, row) == marked) {
+                ++end;
             }
+            const int x0 = column * DrawnArea::tile;
+            const int x1 = std::min(end * DrawnArea::tile, width);
+            if (marked) {
+                convertRun(rows, x0, x1, ground);
+            } else {
+                const std::size_t n = static_cast<std::size_t>(x1 - x0);
+                std::memset(rows.lumaTop + x0, groundY, n);
+                std::memset(rows.lumaBottom + x0, groundY, n);
+                std::memset(rows.cb + x0 / 2, groundCb, n / 2);
+                std::memset(rows.cr + x0 / 2, groundCr, n / 2);
+            }
+            column = end;
         }
     }
 }
@@ -210,10 +258,10 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
 
 void xrgbToYuv420(const unsigned char* pixels, int width, int height, std::size_t stride,
                   unsigned char* out) {
-    convert(pixels, width, height, stride, out, nullptr, 0);
+    convert(pixels, width, height, stride, out, nullptr, 0, nullptr);
 }
 
 void xrgbToYuv420Clearing(unsigned char* pixels, int width, int height, std::size_t stride,
-                          unsigned char* out, std::uint32_t ground) {
-    convert(pixels, width, height, stride, out, pixels, ground & 0x00ffffffu);
+                          unsigned char* out, std::uint32_t ground, const DrawnArea* drawn) {
+    convert(pixels, width, height, stride, out, pixels, ground & 0x00ffffffu, drawn);
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "DrawnArea.h"
+
 // The video's frames as the encoder takes them, yuv420p: a plane of luma, a
 // byte a pixel, then the two chroma planes (Cb, then Cr) at half the width
 // and half the height, each a byte for a square of four pixels. In BT.601's
@@ -24,6 +26,8 @@ void xrgbToYuv420(const unsigned char* pixels, int width, int height, std::size_
 
 // The same, and leaves every pixel the colour ground (0x00RRGGBB), ready for
 // the next frame to be drawn over: in the same pass, so that the frame is
-// read once and where it is ground already it is not written again.
+// read once and where it is ground already it is not written again. With
+// drawn, the squares it leaves unmarked are taken to be ground unread.
 void xrgbToYuv420Clearing(unsigned char* pixels, int width, int height, std::size_t stride,
-                          unsigned char* out, std::uint32_t ground);
+                          unsigned char* out, std::uint32_t ground,
+                          const DrawnArea* drawn = nullptr);
