@@ -67,4 +67,27 @@ bool VideoCanvas::draw(const FrameShapes& frame) {
     return true;
 }
 
+#else
+
+// Without cairo nothing is drawn: the video reports that this build has no
+// video drawing before it makes a canvas (ViewVideo::available).
+struct VideoCanvas::Cairo {};
+
+VideoCanvas::VideoCanvas(int width, int height)
+    : width_(width), height_(height), drawn_(width, height) {}
+
+VideoCanvas::~VideoCanvas() = default;
+
+bool VideoCanvas::ok() const {
+    return false;
+}
+
+std::string VideoCanvas::error() const {
+    return "this build has no video drawing (it needs cairo)";
+}
+
+bool VideoCanvas::draw(const FrameShapes&) {
+    return false;
+}
+
 #endif
