@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -217,6 +218,11 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
     const Channels g = {static_cast<int>((ground >> 16) & 0xff),
                         static_cast<int>((ground >> 8) & 0xff), static_cast<int>(ground & 0xff)};
     const unsigned char groundY = luma(g), groundCb = chromaBlue(g), groundCr = chromaRed(g);
+    struct Run {
+        int x0, x1;
+        bool marked;
+    };
+    std::vector<Run> runs;
     for (int y = 0; y < height; y += 2) {
         const RowPair rows = {pixels + stride * y,
                               pixels + stride * (y + 1),
@@ -230,26 +236,31 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
             convertRun(rows, 0, width, ground);
             continue;
         }
-        // Runs of squares alike, marked or not.
-        const int row = y / DrawnArea::tile;
-        for (int column = 0; column < drawn->columns();) {
-            const bool marked = drawn->marked(column, row);
-            int end = column + 1;
-            while (end < drawn->columns() && drawn->marked(end, row) == marked) {
-                ++end;
+        // The runs of squares alike, marked or not, found once a row of them.
+        if (y % DrawnArea::tile == 0) {
+            const int row = y / DrawnArea::tile;
+            runs.clear();
+            for (int column = 0; column < drawn->columns();) {
+                const bool marked = drawn->marked(column, row);
+                int end = column + 1;
+                while (end < drawn->columns() && drawn->marked(end, row) == marked) {
+                    ++end;
+                }
+                runs.push_back(
+                    {column * DrawnArea::tile, std::min(end * DrawnArea::tile, width), marked});
+                column = end;
             }
-            const int x0 = column * DrawnArea::tile;
-            const int x1 = std::min(end * DrawnArea::tile, width);
-            if (marked) {
-                convertRun(rows, x0, x1, ground);
+        }
+        for (const Run& run : runs) {
+            if (run.marked) {
+                convertRun(rows, run.x0, run.x1, ground);
             } else {
-                const std::size_t n = static_cast<std::size_t>(x1 - x0);
-                std::memset(rows.lumaTop + x0, groundY, n);
-                std::memset(rows.lumaBottom + x0, groundY, n);
-                std::memset(rows.cb + x0 / 2, groundCb, n / 2);
-                std::memset(rows.cr + x0 / 2, groundCr, n / 2);
+                const std::size_t n = static_cast<std::size_t>(run.x1 - run.x0);
+                std::memset(rows.lumaTop + run.x0, groundY, n);
+                std::memset(rows.lumaBottom + run.x0, groundY, n);
+                std::memset(rows.cb + run.x0 / 2, groundCb, n / 2);
+                std::memset(rows.cr + run.x0 / 2, groundCr, n / 2);
             }
-            column = end;
         }
     }
 }
