@@ -30,6 +30,7 @@ from check_import import check, failures, snapshot  # noqa: E402
 import flycue  # noqa: E402
 import flycue.blender.command_line  # noqa: E402
 from flycue import bake  # noqa: E402
+from flycue.blender.compat import animating_fcurves  # noqa: E402
 from flycue.io.game import BALL_RADIUS, CAR_HITBOX_SIZE  # noqa: E402
 
 # Three ticks of 1/30 s apart, then a seek forward; Ridge off the field on
@@ -126,7 +127,7 @@ def check_good_capture(work):
     check(scene.frame_end == 10 + 30, "frame range %d-%d" % (scene.frame_start,
                                                               scene.frame_end))
     # A key at every sample, on the scene's frames at its rate.
-    frames = sorted({k.co.x for c in quill.animation_data.action.fcurves
+    frames = sorted({k.co.x for c in animating_fcurves(quill)
                      if c.data_path == "location" for k in c.keyframe_points})
     expected = [10 + (t - TIMES[0]) * 60 for t in TIMES]
     check(near(frames, expected, 1e-3) and len(frames) == len(TIMES),
@@ -148,7 +149,7 @@ def check_good_capture(work):
               "Ridge at frame %d: hidden %r" % (frame, ridge.hide_viewport))
     check(not quill.hide_viewport, "Quill is never hidden")
     # A hidden object is not evaluated: its curves say where it is.
-    held = [c.evaluate(14.0) for c in ridge.animation_data.action.fcurves
+    held = [c.evaluate(14.0) for c in animating_fcurves(ridge)
             if c.data_path == "location"]
     check(near(held, (-3.0, 30.0, 0.17), 1e-4),
           "Ridge held at its last pose before the gap: %r" % (held,))
@@ -174,12 +175,12 @@ def check_scale_and_rate(work):
     if not check(result == {'FINISHED'}, "refused at scale 50: %s" % error):
         return
     quill = bpy.data.objects["Quill"]
-    frames = sorted({k.co.x for c in quill.animation_data.action.fcurves
+    frames = sorted({k.co.x for c in animating_fcurves(quill)
                      for k in c.keyframe_points if c.data_path == "location"})
     check(near(frames, [10 + (t - TIMES[0]) * 24 for t in TIMES], 1e-3),
           "keys at 24 fps: %r" % frames)
-    check(near([quill.animation_data.action.fcurves[0].evaluate(10.0)], [20.0], 1e-5),
-          "X at scale 50: %r" % quill.animation_data.action.fcurves[0].evaluate(10.0))
+    check(near([animating_fcurves(quill)[0].evaluate(10.0)], [20.0], 1e-5),
+          "X at scale 50: %r" % animating_fcurves(quill)[0].evaluate(10.0))
     check(near(quill.dimensions, [s / 50.0 for s in CAR_HITBOX_SIZE], 1e-4),
           "the hitbox at scale 50")
     check(scene.frame_end == 250, "the frame range was left alone")

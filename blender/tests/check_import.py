@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import flycue  # noqa: E402
 import flycue.blender.command_line  # noqa: E402
 import flycue.blender.importer  # noqa: E402
+from flycue.blender.compat import animating_fcurves  # noqa: E402
 
 CORPUS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tests",
                       "corpus", "animation")
@@ -128,7 +129,7 @@ def check_imported(what, path, count):
              "%s: import gave %r, %s, objects %s" % (what, result, error,
                                                      sorted(made))):
         camera = bpy.data.objects[made.pop()]
-        curves = camera.animation_data.action.fcurves
+        curves = animating_fcurves(camera)
         keyed = [len(curve.keyframe_points) for curve in curves]
         if check(scene.camera == camera and keyed == [count] * 7,
                  "%s: the scene's camera is %r, keys per channel %r, not %d"

@@ -15,6 +15,7 @@ import bpy
 from ..io.capture_file import read_capture
 from ..io.capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh,
                                car_mesh, colour_of, plan_capture)
+from . import compat
 from .sampling import scene_fps
 
 
@@ -56,7 +57,7 @@ def _key_fcurves(action, path, frames, values, holds=()):
     count = len(values[0])
     hold = set(holds)
     for index in range(count):
-        curve = action.fcurves.new(path, index=index)
+        curve = compat.action_fcurves(action).new(path, index=index)
         curve.keyframe_points.add(len(frames))
         coordinates = []
         for frame, value in zip(frames, values):
@@ -84,9 +85,7 @@ def _make_object(plan, scale, collection, meshes):
         obj["flycue_player"] = plan.name
         obj["flycue_team"] = plan.team
     collection.objects.link(obj)
-    obj.animation_data_create()
-    action = bpy.data.actions.new(obj.name + " capture")
-    obj.animation_data.action = action
+    action = compat.new_action(obj, obj.name + " capture")
     _key_fcurves(action, "location", plan.frames, plan.locations, plan.holds)
     _key_fcurves(action, "rotation_quaternion", plan.frames, plan.rotations, plan.holds)
     if plan.visibility:

@@ -17,6 +17,7 @@ import dataclasses
 
 import bpy
 
+from . import compat
 from .import_plan import SENSOR_WIDTH, plan_import
 
 
@@ -53,12 +54,10 @@ def _make_camera(scene, plan, name):
         camera = bpy.data.objects.new(name, data)
         made.append((bpy.data.objects, camera))
         camera.rotation_mode = 'QUATERNION'
-        action = bpy.data.actions.new(name + "Action")
+        action = compat.new_action(camera, name + "Action")
         made.append((bpy.data.actions, action))
-        lens_action = bpy.data.actions.new(name + "LensAction")
+        lens_action = compat.new_action(data, name + "LensAction")
         made.append((bpy.data.actions, lens_action))
-        camera.animation_data_create().action = action
-        data.animation_data_create().action = lens_action
         keys = plan.keys
         channels = ([(action, "location", i, [k.location[i] for k in keys])
                      for i in range(3)]
@@ -68,7 +67,7 @@ def _make_camera(scene, plan, name):
         constant = (bpy.types.Keyframe.bl_rna.properties["interpolation"]
                     .enum_items["CONSTANT"].value)
         for owner, path, index, values in channels:
-            curve = owner.fcurves.new(path, index=index)
+            curve = compat.action_fcurves(owner).new(path, index=index)
             curve.keyframe_points.add(len(values))
             flat = [number for pair in zip(plan.frames, values)
                     for number in pair]
