@@ -38,7 +38,10 @@ struct Rgba {
 struct Picture {
     int width = 0, height = 0;
     std::vector<Rgba> pixels;
-    const Rgba& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    const Rgba& at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
 };
 
 // Cairo's 32-bit pixels (the PNG reader's premultiplied ARGB32, the canvas's
@@ -147,9 +150,9 @@ Difference compare(const Picture& a, const Picture& b, int width, int height) {
             int most = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green),
                                  std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
             sum += most;
-            d.clear += most > 64 ? 1 : 0;
-            d.drawnA += isGround(p) ? 0 : 1;
-            d.drawnB += isGround(q) ? 0 : 1;
+            d.clear += most > 64 ? 1u : 0u;
+            d.drawnA += isGround(p) ? 0u : 1u;
+            d.drawnB += isGround(q) ? 0u : 1u;
         }
     }
     d.mean = sum / (static_cast<double>(width) * height);
@@ -230,7 +233,8 @@ TEST_F(FrameBackendsTest, OneFrameDrawsAlikeThroughCairoAndThroughSvg) {
         const double area = c.width * c.height;
         EXPECT_GT(d.drawnA, area / 200) << "cairo's frame is drawn";
         EXPECT_GT(d.drawnB, area / 200) << "the SVG's frame is drawn";
-        EXPECT_NEAR(static_cast<double>(d.drawnA), static_cast<double>(d.drawnB), d.drawnA * 0.05);
+        EXPECT_NEAR(static_cast<double>(d.drawnA), static_cast<double>(d.drawnB),
+                    static_cast<double>(d.drawnA) * 0.05);
         // Antialiased edges differ by a few levels where the SVG's tenths of
         // a pixel round the ends (a mean near 0.1 here; two frames a small
         // turn apart, near 4).
@@ -319,7 +323,7 @@ TEST_F(FrameBackendsTest, TextStandsInTheSamePlaceInBoth) {
         std::vector<int> a = inkBox(*drawn.cairo, band.top, band.bottom);
         std::vector<int> b = inkBox(*drawn.svg, band.top, band.bottom);
         ASSERT_GE(a[2], 0) << "cairo set the text";
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_NEAR(a[i], b[i], 4) << "edge " << i;
         }
     }

@@ -11,6 +11,10 @@
 
 namespace {
 
+std::size_t index(int n) {
+    return static_cast<std::size_t>(n);
+}
+
 // BT.601's limited range, exactly.
 struct Exact {
     double y, cb, cr;
@@ -32,15 +36,15 @@ struct Image {
         : width(w),
           height(h),
           stride(4 * static_cast<std::size_t>(w) + padding),
-          bytes(stride * h, 0xa5) {}
+          bytes(stride * index(h), 0xa5) {}
     void set(int x, int y, Rgb c) {
         const std::uint32_t word =
             0x5a000000u | (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
-        std::memcpy(bytes.data() + stride * y + 4 * static_cast<std::size_t>(x), &word, 4);
+        std::memcpy(bytes.data() + stride * index(y) + 4 * index(x), &word, 4);
     }
     Rgb at(int x, int y) const {
         std::uint32_t word;
-        std::memcpy(&word, bytes.data() + stride * y + 4 * static_cast<std::size_t>(x), 4);
+        std::memcpy(&word, bytes.data() + stride * index(y) + 4 * index(x), 4);
         return {static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 8),
                 static_cast<unsigned char>(word)};
     }
@@ -55,13 +59,12 @@ struct Image {
 // its pixel's, each chroma against its square's mean colour.
 void expectWithinAStep(const Image& image, const std::vector<unsigned char>& out) {
     const int w = image.width, h = image.height;
-    const unsigned char* cb = out.data() + static_cast<std::size_t>(w) * h;
-    const unsigned char* cr = cb + static_cast<std::size_t>(w / 2) * (h / 2);
+    const unsigned char* cb = out.data() + index(w) * index(h);
+    const unsigned char* cr = cb + index(w / 2) * index(h / 2);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             Rgb c = image.at(x, y);
-            ASSERT_NEAR(out[static_cast<std::size_t>(y) * w + x], exact(c.red, c.green, c.blue).y,
-                        1.0)
+            ASSERT_NEAR(out[index(y) * index(w) + index(x)], exact(c.red, c.green, c.blue).y, 1.0)
                 << "luma at " << x << "," << y;
         }
     }
@@ -74,7 +77,7 @@ void expectWithinAStep(const Image& image, const std::vector<unsigned char>& out
                 g += c.green / 4.0;
                 b += c.blue / 4.0;
             }
-            const std::size_t at = static_cast<std::size_t>(y / 2) * (w / 2) + x / 2;
+            const std::size_t at = index(y / 2) * index(w / 2) + index(x / 2);
             ASSERT_NEAR(cb[at], exact(r, g, b).cb, 1.0) << "Cb of the square at " << x << "," << y;
             ASSERT_NEAR(cr[at], exact(r, g, b).cr, 1.0) << "Cr of the square at " << x << "," << y;
         }
@@ -189,7 +192,7 @@ TEST(Yuv420Test, ClearingConvertsAlikeAndLeavesTheGround) {
             ASSERT_EQ(cleared.at(x, y), viewGround) << x << "," << y;
         }
         // The rows' padding is not the image's.
-        ASSERT_EQ(cleared.bytes[cleared.stride * (y + 1) - 1], 0xa5);
+        ASSERT_EQ(cleared.bytes[cleared.stride * index(y + 1) - 1], 0xa5);
     }
 }
 

@@ -613,7 +613,16 @@ def install_extension(executable, archive, work):
 def run_install(executable, work):
     """The zip a user installs: made by make_zip.py, installed and enabled as
     an extension in Blender 4.2 and later, as an add-on before, then
-    disabled."""
+    disabled. A folder that does not exist is refused, with no zip."""
+    missing = os.path.join(work, "no-such-folder")
+    result = subprocess.run([sys.executable, MAKE_ZIP, "--out", missing],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            universal_newlines=True)
+    if (result.returncode != 1 or result.stdout or len(result.stderr.splitlines()) != 1
+            or "no such folder" not in result.stderr or os.path.exists(missing)):
+        fail("make_zip.py --out a missing folder: %s" % describe(result))
+    else:
+        print("ok: make_zip.py --out a missing folder: %s" % result.stderr.strip())
     result = subprocess.run([sys.executable, MAKE_ZIP, "--out", work],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             universal_newlines=True)

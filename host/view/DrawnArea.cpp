@@ -15,7 +15,7 @@ DrawnArea::DrawnArea(int width, int height)
       height_(height),
       columns_((width + tile - 1) / tile),
       rows_((height + tile - 1) / tile),
-      marked_(static_cast<std::size_t>(columns_) * rows_, false) {}
+      marked_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), false) {}
 
 void DrawnArea::clear() {
     std::fill(marked_.begin(), marked_.end(), false);
@@ -40,7 +40,7 @@ void DrawnArea::markBox(double left, double top, double right, double bottom) {
     const int r1 = static_cast<int>(std::min(bottom, height_ - 1.0)) / tile;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            marked_[static_cast<std::size_t>(r) * columns_ + c] = true;
+            marked_[index(c, r)] = true;
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "FrameShapes.h"
@@ -27,11 +28,14 @@ public:
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }
-    bool marked(int column, int row) const {
-        return marked_[static_cast<std::size_t>(row) * columns_ + column];
-    }
+    bool marked(int column, int row) const { return marked_[index(column, row)]; }
 
 private:
+    std::size_t index(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column);
+    }
+
     int width_, height_, columns_, rows_;
     std::vector<bool> marked_;
 };

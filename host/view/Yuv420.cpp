@@ -211,10 +211,10 @@ void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
 void convert(const unsigned char* pixels, int width, int height, std::size_t stride,
              unsigned char* out, unsigned char* clear, std::uint32_t ground,
              const DrawnArea* drawn) {
-    const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
     unsigned char* lumaPlane = out;
-    unsigned char* cbPlane = out + w * height;
-    unsigned char* crPlane = cbPlane + (w / 2) * (height / 2);
+    unsigned char* cbPlane = out + w * h;
+    unsigned char* crPlane = cbPlane + (w / 2) * (h / 2);
     const Channels g = {static_cast<int>((ground >> 16) & 0xff),
                         static_cast<int>((ground >> 8) & 0xff), static_cast<int>(ground & 0xff)};
     const unsigned char groundY = luma(g), groundCb = chromaBlue(g), groundCr = chromaRed(g);
@@ -223,7 +223,7 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
         bool marked;
     };
     std::vector<Run> runs;
-    for (int y = 0; y < height; y += 2) {
+    for (std::size_t y = 0; y < h; y += 2) {
         const RowPair rows = {pixels + stride * y,
                               pixels + stride * (y + 1),
                               lumaPlane + w * y,
@@ -238,7 +238,7 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
         }
         // The runs of squares alike, marked or not, found once a row of them.
         if (y % DrawnArea::tile == 0) {
-            const int row = y / DrawnArea::tile;
+            const int row = static_cast<int>(y / DrawnArea::tile);
             runs.clear();
             for (int column = 0; column < drawn->columns();) {
                 const bool marked = drawn->marked(column, row);

@@ -13,7 +13,7 @@
 
 // The bytes of a frame of that size (both even).
 constexpr std::size_t yuv420Size(int width, int height) {
-    return static_cast<std::size_t>(width) * height * 3 / 2;
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 / 2;
 }
 
 // Converts pixels in cairo's RGB24 layout (each a 32-bit word 0x??RRGGBB in

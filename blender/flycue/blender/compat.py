@@ -33,6 +33,21 @@ def new_action(id_block, name):
     return action
 
 
+def prepare_action(action, id_type, name):
+    """From 4.4 on, gives a new action the slot for a data-block of id_type
+    ('OBJECT', 'CAMERA', ...) and a keyframe strip, so that action_fcurves
+    and assign_slot find them; before 4.4 an action needs neither."""
+    if LAYERED_ACTIONS:
+        action.slots.new(id_type=id_type, name=name)
+        action.layers.new("Layer").strips.new(type='KEYFRAME')
+
+
+def slot_property(animation_data):
+    """The name of the property of animation data that says which of its
+    action's slots it plays, or None before 4.4, which has no slots."""
+    return "action_slot" if LAYERED_ACTIONS else None
+
+
 def action_fcurves(action, slot=None):
     """The F-curves of action for slot (by default its first slot), to add
     curves to with new(data_path, index=...) or to read: the action's own
