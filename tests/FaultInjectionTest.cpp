@@ -107,9 +107,10 @@ TEST(FaultInjectionTest, DataFolderNameOutsideTheCodePage) {
 #else
     // On Linux a path is the bytes of its text, so every name converts and
     // no code page refuses one. The nearest case is a name that is not
-    // UTF-8: its bytes reach the error line exactly as the folder has them.
+    // UTF-8: the error line shows its bytes escaped, as every quoted text.
     const fs::path data = folder.path() / "data\xff\xfe";
-    const std::string flycue = data.string() + separator + "flycue" + separator;
+    const std::string flycue =
+        folder.path().string() + separator + "data\\xff\\xfe" + separator + "flycue" + separator;
     const std::string parseLine = "Error: failed to parse file: " + flycue + "broken.json";
     const std::string openLine = "Error: failed to open file: " + flycue + ".";
 #endif

@@ -539,9 +539,7 @@ TEST(HostProgramTest, AByteOrderMarkIsSkippedAtTheStartOfTheInputOnly) {
         {"only the first three bytes of one",
          "\xEF\xBB"
          "flycue_start_time 2\n",
-         "",
-         "unknown command: \xEF\xBB"
-         "flycue_start_time\n"},
+         "", "unknown command: \\xef\\xbbflycue_start_time\n"},
         {"a mark on a later line is the line's own",
          "flycue_start_time 2\n" + mark + "flycue_start_time 3\n", "Start time: 2.0\n",
          "unknown command: " + mark + "flycue_start_time\n"},
@@ -566,6 +564,11 @@ TEST(HostProgramTest, TheHostsOwnMessagesShowControlCharactersEscaped) {
     };
     const Case cases[] = {
         {"flycue_\x1b[2Jwipe", "unknown command: flycue_\\u001b[2Jwipe\n"},
+        {"flycue_\x9b"
+         "2Jwipe",
+         "unknown command: flycue_\\x9b2Jwipe\n"},
+        {"\xff\xfe", "unknown command: \\xff\\xfe\n"},
+        {"replay_play \"1\xc2\"", "replay_play: \"1\\xc2\" is not a number\n"},
         {"replay_play \"1\a\"", "replay_play: \"1\\u0007\" is not a number\n"},
         {"camera_set 1 2 3 4 5 6 \"\x1b]0;title\a\"",
          "camera_set: \"\\u001b]0;title\\u0007\" is not a number\n"},

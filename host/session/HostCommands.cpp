@@ -121,8 +121,8 @@ void HostCommands::cameraSet(const std::vector<std::string>& words) {
     for (std::size_t i = 3; i < 6; ++i) {
         if (values[i] != std::trunc(values[i]) || values[i] < -2147483648.0 ||
             values[i] > 2147483647.0) {
-            err_ << "camera_set: the rotation takes whole rotator units, not " << words[i + 1]
-                 << '\n';
+            err_ << fmt::format("camera_set: the rotation takes whole rotator units, not {}\n",
+                                QuotedText{words[i + 1]});
             return;
         }
     }
@@ -166,7 +166,7 @@ void HostCommands::replayPlay(const std::vector<std::string>& words) {
     }
     if (seconds > requestLimits::maxPlaySeconds) {
         err_ << fmt::format("replay_play: one request plays at most {} s (a day), not {}\n",
-                            requestLimits::maxPlaySeconds, words[1]);
+                            requestLimits::maxPlaySeconds, QuotedText{words[1]});
         return;
     }
     if (!game_.inReplay()) {
@@ -178,7 +178,7 @@ void HostCommands::replayPlay(const std::vector<std::string>& words) {
         err_ << fmt::format(
             "replay_play: one request renders at least one frame, at {} frames per second "
             "at least {} s, not {}\n",
-            renderFps_, 0.5 / renderFps_, words[1]);
+            renderFps_, 0.5 / renderFps_, QuotedText{words[1]});
         return;
     }
     renderFrames(frames);
@@ -222,12 +222,13 @@ void HostCommands::render(const std::vector<std::string>& words) {
         return;
     }
     if (frames < 0.0 || frames != std::trunc(frames)) {
-        err_ << "render: the frame count must be a whole number, not " << words[1] << '\n';
+        err_ << fmt::format("render: the frame count must be a whole number, not {}\n",
+                            QuotedText{words[1]});
         return;
     }
     if (frames > static_cast<double>(requestLimits::maxFrames)) {
         err_ << fmt::format("render: one request renders at most {} frames, not {}\n",
-                            requestLimits::maxFrames, words[1]);
+                            requestLimits::maxFrames, QuotedText{words[1]});
         return;
     }
     // Paused for the duration, so the clocks stand still.

@@ -2,29 +2,33 @@
 
 #include <fmt/format.h>
 
+#include "ConsoleFormat.h"
+
 bool PluginModule::load(const std::filesystem::path& path, hostsim::Game& game) {
     unload();
     if (!library_.open(path)) {
-        error_ = fmt::format("cannot load module {}: {}", path.string(), library_.error());
+        error_ = fmt::format("cannot load module {}: {}", QuotedText{path.string()},
+                             QuotedText{library_.error()});
         return false;
     }
     record_ = static_cast<const BakkesMod::Plugin::PluginInfo*>(library_.symbol("exports"));
     if (record_ == nullptr) {
         error_ = fmt::format("{} is not a plug-in module: it exports no registration record",
-                             path.string());
+                             QuotedText{path.string()});
         library_.close();
         return false;
     }
     if (record_->apiBuildVersion != BAKKESMOD_PLUGIN_API_VERSION) {
         error_ = fmt::format("{} was built for plug-in interface {}, this host speaks {}",
-                             path.string(), record_->apiBuildVersion, BAKKESMOD_PLUGIN_API_VERSION);
+                             QuotedText{path.string()}, record_->apiBuildVersion,
+                             BAKKESMOD_PLUGIN_API_VERSION);
         record_ = nullptr;
         library_.close();
         return false;
     }
     hostsim::PluginHandle* handle = hostsim::createPlugin(*record_);
     if (handle == nullptr || !*handle) {
-        error_ = fmt::format("{} did not create its plug-in", path.string());
+        error_ = fmt::format("{} did not create its plug-in", QuotedText{path.string()});
         record_ = nullptr;
         library_.close();
         return false;

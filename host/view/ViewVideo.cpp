@@ -204,7 +204,7 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
     cairo_show_text(cr, text.c_str());
     cairo_surface_flush(canvas_->surface);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        error_ = fmt::format("drawing frame {} for {} failed: {}", record.frame, path_,
+        error_ = fmt::format("drawing frame {} for {} failed: {}", record.frame, QuotedText{path_},
                              cairo_status_to_string(cairo_status(cr)));
         encoderStopped_ = true;
         return;
@@ -228,7 +228,7 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
     ++frames_;
     if (frames_ % progressEvery_ == 0) {
         progress_ << fmt::format("flycue-host: {}: {} frames ({:.0f} s of session) encoded\n",
-                                 path_, frames_, static_cast<double>(frames_) / fps_);
+                                 QuotedText{path_}, frames_, static_cast<double>(frames_) / fps_);
         progress_.flush();
     }
 }
