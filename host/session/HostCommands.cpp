@@ -18,6 +18,10 @@ const HostCommands::Command HostCommands::commands[] = {
     {"help", "", "list the commands", &HostCommands::help},
     {"camera_set", "X Y Z PITCH YAW ROLL FOV", "set the game camera's pose",
      &HostCommands::cameraSet},
+    {"camera_state", "STATE [ACTOR]",
+     "put the camera in a state the game names (CameraState_ReplayFly_TA, the free camera, "
+     "takes the plug-in's poses), its free camera locked onto ACTOR",
+     &HostCommands::cameraState},
     {"replay_start", "[REPLAY_TIME]", "begin showing a replay", &HostCommands::replayStart},
     {"replay_stop", "", "leave the replay", &HostCommands::replayStop},
     {"replay_play", "SECONDS", "play the replay for that long, rendering every frame",
@@ -132,6 +136,13 @@ void HostCommands::cameraSet(const std::vector<std::string>& words) {
     camera.rotation = {static_cast<std::int32_t>(values[3]), static_cast<std::int32_t>(values[4]),
                        static_cast<std::int32_t>(values[5])};
     camera.fov = static_cast<float>(values[6]);
+}
+
+void HostCommands::cameraState(const std::vector<std::string>& words) {
+    if (words.size() < 2 || words.size() > 3) {
+        return usage();
+    }
+    game_.setCameraState(words[1], words.size() == 3 ? words[2] : std::string());
 }
 
 void HostCommands::replayStart(const std::vector<std::string>& words) {

@@ -38,7 +38,13 @@ bool PluginModule::load(const std::filesystem::path& path, hostsim::Game& game) 
     name_ = path.stem().string();
     plugin_->cvarManager = game.cvarManager();
     plugin_->gameWrapper = game.gameWrapper();
-    plugin_->onLoad();
+    // The module's code: an exception it lets out would reach the game,
+    // which would crash there.
+    try {
+        plugin_->onLoad();
+    } catch (...) {
+        game.fault("an exception left onLoad");
+    }
     return true;
 }
 
@@ -46,7 +52,11 @@ void PluginModule::unload() {
     if (record_ == nullptr) {
         return;
     }
-    plugin_->onUnload();
+    try {
+        plugin_->onUnload();
+    } catch (...) {
+        game_->fault("an exception left onUnload");
+    }
     // The game goes on calling what is registered, into a module that is gone.
     if (game_->drawableCount() != 0) {
         game_->fault("the plug-in left its drawable registered after onUnload");

@@ -42,6 +42,9 @@ void flycue::onDraw(CanvasWrapper) {
     if (camera.IsNull()) {
         return;
     }
+    // Set even so when the camera cannot take it: what the game does then is
+    // its own, and the line says why nothing moves.
+    watchCamera(camera, false);
     camera.SetLocation(toGame(pose.location));
     camera.SetRotation(toGame(pose.rotation));
     camera.SetFOV(pose.fov);

@@ -12,6 +12,7 @@
 #include "bakkesmod/wrappers/canvaswrapper.h"
 #include "math/PoseValues.h"
 
+class CameraWrapper;
 class ReplayServerWrapper;
 
 // The plug-in object: the one place where the plug-in's state lives. The host
@@ -24,6 +25,8 @@ class flycue final : public BakkesMod::Plugin::BakkesModPlugin,
 public:
     void onLoad() override;
     void onUnload() override;
+    // What onLoad registers: the commands, then the drawable.
+    void connect();
 
     // The drawable: runs once per rendered frame.
     void onDraw(CanvasWrapper canvas);
@@ -43,6 +46,9 @@ public:
     // The drawable's part of a running capture: a sample when the replay
     // time is a new one.
     void sampleCapture(ReplayServerWrapper& replay, float replayTime);
+    // Says, in one line, when the camera is in a state the plug-in cannot
+    // drive: when its state differs from the one seen last, or evenIfSeen.
+    void watchCamera(CameraWrapper& camera, bool evenIfSeen);
 
     bool activated = false;
     float startTime = defaultStartTime;  // replay time at which the animation's time 0 falls
@@ -50,4 +56,15 @@ public:
     float animationScale = defaultAnimationScale;
     posemath::Rotator animationRotation = defaultAnimationRotation();
     CaptureSession capture;
+    // The camera's state as watchCamera last saw it; none until it first
+    // looks, and none again once playback is switched off.
+    struct SeenCamera {
+        bool known = false;
+        std::string state;
+        std::string focus;
+    };
+    SeenCamera seenCamera;
+    // The last frame failed and said so: the frames after it that fail too
+    // say nothing more.
+    bool drawFailing = false;
 };

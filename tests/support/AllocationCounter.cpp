@@ -10,9 +10,11 @@ std::atomic<bool> counting{false};
 std::atomic<std::size_t> allocations{0};
 std::atomic<std::size_t> failing{0};  // 0: none fails
 std::atomic<bool> lasting{false};     // every allocation from the failing one on fails
+std::atomic<bool (*)()> hostsOwn{nullptr};
 
 void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) {
+    bool (*leftOut)() = hostsOwn.load(std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed) && (leftOut == nullptr || !leftOut())) {
         std::size_t number = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
         std::size_t first = failing.load(std::memory_order_relaxed);
         if (number == first ||
@@ -45,6 +47,10 @@ AllocationCounter::~AllocationCounter() {
 
 std::size_t AllocationCounter::count() const {
     return allocations.load();
+}
+
+void AllocationCounter::leaveOut(bool (*isHostsOwn)()) {
+    hostsOwn = isHostsOwn;
 }
 
 bool AllocationCounter::failed() const {
