@@ -391,14 +391,14 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     session.runLine("help");
     EXPECT_EQ(out.str(), "") << "standard output is the plug-in's alone";
 
-    // Every name the console completes, the module's nine included, with
+    // Every name the console completes, the module's ten included, with
     // its description and its arguments.
     std::vector<std::pair<std::string, std::string>> commands = session.commandList();
     const std::size_t hostCommands = HostCommands::list().size();
-    ASSERT_EQ(commands.size(), hostCommands + 9);
+    ASSERT_EQ(commands.size(), hostCommands + 10);
     for (const char* name : {"flycue_activate", "flycue_deactivate", "flycue_scale",
                              "flycue_rotation", "flycue_start_time", "flycue_show", "flycue_load",
-                             "flycue_capture_start", "flycue_capture_stop"}) {
+                             "flycue_capture_start", "flycue_capture_stop", "flycue_probe"}) {
         EXPECT_NE(std::find_if(commands.begin(), commands.end(),
                                [&](const auto& command) { return command.first == name; }),
                   commands.end())
@@ -420,6 +420,7 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     }
     EXPECT_NE(err.str().find("  replay_play SECONDS  "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("  camera_set X Y Z PITCH YAW ROLL FOV  "), std::string::npos);
+    EXPECT_NE(err.str().find("  camera_state STATE [ACTOR]  "), std::string::npos);
     EXPECT_NE(err.str().find("  handle_null replay|camera FRAMES  "), std::string::npos);
     EXPECT_NE(err.str().find("  plugin unload [NAME]  "), std::string::npos);
     // The plug-in's with the usage lines its table gives; the longest sets the column.
@@ -578,6 +579,78 @@ TEST(HostProgramTest, TheHostsOwnMessagesShowControlCharactersEscaped) {
         HostRun run = runHostWith({"-e", "replay_start", "-e", c.line});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// The probe of one session, as the stand-in's clocks give it: a row a
+// frame, the replay time in the replay's ticks, the server's seconds a frame
+// at a time, the camera's state as the host put it, the camera set from the
+// shot. The steady clock is the machine's own: only its order is held.
+TEST(HostProgramTest, AProbeHoldsTheSessionsClocksAndCamera) {
+    TempFolder folder;
+    folder.write("data/flycue/still.json",
+                 R"([{"time": 0, "location": [1, 2, 3], "rotation": [1, 0, 0, 0], "fov": 1},
+                     {"time": 20, "location": [1, 2, 3], "rotation": [1, 0, 0, 0], "fov": 1}])");
+    const std::string data = (folder.path() / "data").string();
+    HostRun run = runHostWith({"--data-dir", data,
+                               "-e",         "flycue_load still.json",
+                               "-e",         "flycue_activate",
+                               "-e",         "replay_start 0",
+                               "-e",         "flycue_probe",
+                               "-e",         "replay_play 0.05",
+                               "-e",         "camera_state CameraState_ReplayAutoCam_TA",
+                               "-e",         "replay_play 0.05",
+                               "-e",         "camera_state CameraState_ReplayFly_TA",
+                               "-e",         "replay_seek 5",
+                               "-e",         "replay_play 10"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string file =
+        (folder.path() / "data" / "flycue" / "probe.csv").make_preferred().string();
+    EXPECT_EQ(run.out,
+              "Loaded 2 frames\n"
+              "Probing the next 600 frames of the replay into " +
+                  file +
+                  "\n"
+                  "Warning: the replay camera is CameraState_ReplayAutoCam_TA, which "
+                  "places itself, so flycue cannot move it: switch the replay to its "
+                  "free (fly) camera\n"
+                  "Probed 600 frames into " +
+                  file + "\n");
+    const std::string pose = ",-100.0,200.0,300.0,-16384,-14903,31287,57.295776";
+    const std::string kickoff = ",1,0.0,0.0,92.75,";
+    const std::vector<std::string> expected = {
+        "steady_s,replay_time,seconds_elapsed,replay_frame,animation_time,camera_set,ball_x,"
+        "ball_y,ball_z,camera_state,camera_focus,camera_x,camera_y,camera_z,camera_pitch,"
+        "camera_yaw,camera_roll,camera_fov",
+        "0.0,0.016666668,0,0.016666668" + kickoff + "CameraState_ReplayFly_TA," + pose,
+        "0.033333335,0.033333335,1,0.033333335" + kickoff + "CameraState_ReplayFly_TA," + pose,
+        "0.033333335,0.05,1,0.05" + kickoff + "CameraState_ReplayFly_TA," + pose,
+        "0.06666667,0.06666667,2,0.06666667" + kickoff + "CameraState_ReplayAutoCam_TA," + pose,
+        "0.06666667,0.083333336,2,0.083333336" + kickoff + "CameraState_ReplayAutoCam_TA," + pose,
+        "0.1,0.1,3,0.1" + kickoff + "CameraState_ReplayAutoCam_TA," + pose,
+        "5.0,0.11666667,150,5.0,1,241.79333,5137.841,276.2473,CameraState_ReplayFly_TA," + pose,
+        "5.0333333,0.13333334,151,5.0333333,1,237.43466,5164.273,273.43118,"
+        "CameraState_ReplayFly_TA," +
+            pose,
+    };
+    std::istringstream in(readFile(file));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 601u);
+    EXPECT_EQ(lines[0], expected[0]);
+    double steady = 0.0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        std::size_t comma = lines[i].find(',');
+        double now = std::stod(lines[i].substr(0, comma));
+        EXPECT_GE(now, steady);
+        steady = now;
+        if (i < expected.size()) {
+            EXPECT_EQ(lines[i].substr(comma + 1), expected[i]);
+        }
     }
 }
 

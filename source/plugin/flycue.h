@@ -7,6 +7,7 @@
 #include "CaptureSession.h"
 #include "CommandTable.h"
 #include "PlacementRules.h"
+#include "ProbeSession.h"
 #include "ReplayClock.h"
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/wrappers/canvaswrapper.h"
@@ -42,10 +43,17 @@ public:
     void handleLoad(std::vector<std::string> words) override;
     void handleCaptureStart(std::vector<std::string> words) override;
     void handleCaptureStop(std::vector<std::string> words) override;
+    void handleProbe(std::vector<std::string> words) override;
 
     // The drawable's part of a running capture: a sample when the replay
     // time is a new one.
     void sampleCapture(ReplayServerWrapper& replay, float replayTime);
+    // The drawable's part of playback: the key of this moment put into the
+    // camera. True when the camera was set.
+    bool playKey();
+    // The drawable's part of a running probe: this frame's row.
+    void probeFrame(ReplayServerWrapper& replay, float replayTime, float secondsElapsed,
+                    bool cameraSet);
     // Says, in one line, when the camera is in a state the plug-in cannot
     // drive: when its state differs from the one seen last, or evenIfSeen.
     void watchCamera(CameraWrapper& camera, bool evenIfSeen);
@@ -56,6 +64,7 @@ public:
     float animationScale = defaultAnimationScale;
     posemath::Rotator animationRotation = defaultAnimationRotation();
     CaptureSession capture;
+    ProbeSession probe;
     // The camera's state as watchCamera last saw it; none until it first
     // looks, and none again once playback is switched off.
     struct SeenCamera {
