@@ -98,6 +98,9 @@ void flycue::handleCaptureStop(std::vector<std::string>) {
     capture.phase = CaptureSession::Phase::stopped;
     std::string line;
     try {
+        // Made before the file is written, so that a written file is never
+        // followed by a failure that keeps the capture.
+        line = capturedLine(capture.recording, capture.target);
         std::optional<CaptureError> error =
             saveCapture(capture.target, capture.replay, capture.recording);
         if (error) {
@@ -105,7 +108,6 @@ void flycue::handleCaptureStop(std::vector<std::string>) {
                             " (the capture is kept: flycue_capture_stop tries again)");
             return;
         }
-        line = capturedLine(capture.recording, capture.target);
     } catch (const std::bad_alloc&) {
         logFinishedLine(capture.outOfMemoryLine.empty()
                             ? std::string("Error: not enough memory to write the capture")
