@@ -512,6 +512,8 @@ TEST(FaultInjectionTest, AFrameThatRunsOutOfMemoryEndsQuietly) {
         }
         probe.recording = std::move(nearlyFull);
         game.setCameraState("CameraState_ReplayAutoCam_TA");
+        // A camera not seen yet: this frame asks for its state.
+        swept->fixture.plugin->seenCamera.known = false;
         swept->warmConsole();
     };
     prepare();

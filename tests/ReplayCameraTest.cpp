@@ -198,6 +198,26 @@ TEST(ReplayCameraTest, TheDrawableSaysEachChangeOnce) {
     EXPECT_EQ(playing.play(5), Lines{});
 }
 
+// Asked on the first frame that sets the camera, then on every 30th: a
+// change is said within half a second at 60 frames a second, and the text
+// is not asked for on every frame.
+TEST(ReplayCameraTest, TheStateIsAskedForTwiceASecond) {
+    PlayingFixture playing;
+    playing.fixture.plugin->activated = true;
+    hostsim::Game& game = playing.fixture.game;
+    game.recordCalls(true, 1 << 16);
+    playing.play(120);
+    std::vector<std::size_t> asked;
+    std::size_t frame = 0;
+    for (HostCall call : game.calls()) {
+        frame += call == HostCall::CanvasCopied ? 1 : 0;
+        if (call == HostCall::GetCameraState) {
+            asked.push_back(frame);
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 31, 61, 91}));
+}
+
 TEST(ReplayCameraTest, TheFramesAskNothingWhileTheyDoNotSetTheCamera) {
     PlayingFixture playing;
     hostsim::Game& game = playing.fixture.game;

@@ -7,8 +7,8 @@
 #include "bakkesmod/wrappers/GameObject/CameraWrapper.h"
 #include "flycue.h"
 
-// The state is asked for on every frame that sets the camera; a line goes
-// out only when it changes, and only for a state the plug-in cannot drive.
+// A line goes out only when the state differs from the one seen last, and
+// only for a state the plug-in cannot drive.
 // It is taken as seen once its line is out, so that a line that could not be
 // made is tried again on the next frame.
 void flycue::watchCamera(CameraWrapper& camera, bool evenIfSeen) {

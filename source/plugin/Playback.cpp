@@ -49,9 +49,15 @@ bool flycue::playKey() {
     if (camera.IsNull()) {
         return false;
     }
+    // The state is asked for on the first frame that sets the camera, then
+    // on every cameraStateEvery-th: a change is said within that, and steady
+    // playback asks for a text a few times a second, not on every frame.
+    if (!seenCamera.known || ++framesSinceCameraAsked >= cameraStateEvery) {
+        watchCamera(camera, false);
+        framesSinceCameraAsked = 0;
+    }
     // Set even so when the camera cannot take it: what the game does then is
     // its own, and the line says why nothing moves.
-    watchCamera(camera, false);
     camera.SetLocation(toGame(pose.location));
     camera.SetRotation(toGame(pose.rotation));
     camera.SetFOV(pose.fov);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
         std::string focus;
     };
     SeenCamera seenCamera;
+    // Frames that set the camera since its state was last asked for, and how
+    // many make it ask again (half a second at 60 frames a second).
+    static constexpr std::uint32_t cameraStateEvery = 30;
+    std::uint32_t framesSinceCameraAsked = 0;
     // The last frame failed and said so: the frames after it that fail too
     // say nothing more.
     bool drawFailing = false;
