@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -599,7 +600,7 @@ TEST(HostProgramTest, AProbeHoldsTheSessionsClocksAndCamera) {
                                "-e",         "flycue_probe",
                                "-e",         "replay_play 0.05",
                                "-e",         "camera_state CameraState_ReplayAutoCam_TA",
-                               "-e",         "replay_play 0.05",
+                               "-e",         "replay_play 0.5",
                                "-e",         "camera_state CameraState_ReplayFly_TA",
                                "-e",         "replay_seek 5",
                                "-e",         "replay_play 10"});
@@ -619,20 +620,22 @@ TEST(HostProgramTest, AProbeHoldsTheSessionsClocksAndCamera) {
                   file + "\n");
     const std::string pose = ",-100.0,200.0,300.0,-16384,-14903,31287,57.295776";
     const std::string kickoff = ",1,0.0,0.0,92.75,";
-    const std::vector<std::string> expected = {
-        "steady_s,replay_time,seconds_elapsed,replay_frame,animation_time,camera_set,ball_x,"
-        "ball_y,ball_z,camera_state,camera_focus,camera_x,camera_y,camera_z,camera_pitch,"
-        "camera_yaw,camera_roll,camera_fov",
-        "0.0,0.016666668,0,0.016666668" + kickoff + "CameraState_ReplayFly_TA," + pose,
-        "0.033333335,0.033333335,1,0.033333335" + kickoff + "CameraState_ReplayFly_TA," + pose,
-        "0.033333335,0.05,1,0.05" + kickoff + "CameraState_ReplayFly_TA," + pose,
-        "0.06666667,0.06666667,2,0.06666667" + kickoff + "CameraState_ReplayAutoCam_TA," + pose,
-        "0.06666667,0.083333336,2,0.083333336" + kickoff + "CameraState_ReplayAutoCam_TA," + pose,
-        "0.1,0.1,3,0.1" + kickoff + "CameraState_ReplayAutoCam_TA," + pose,
-        "5.0,0.11666667,150,5.0,1,241.79333,5137.841,276.2473,CameraState_ReplayFly_TA," + pose,
-        "5.0333333,0.13333334,151,5.0333333,1,237.43466,5164.273,273.43118,"
-        "CameraState_ReplayFly_TA," +
-            pose,
+    const std::string fly = "CameraState_ReplayFly_TA,";
+    const std::string autoCam = "CameraState_ReplayAutoCam_TA,";
+    // The lines after the steady clock's column, by line number.
+    const std::map<std::size_t, std::string> expected = {
+        {0,
+         "replay_time,seconds_elapsed,replay_frame,animation_time,camera_set,ball_x,ball_y,"
+         "ball_z,camera_state,camera_focus,camera_x,camera_y,camera_z,camera_pitch,camera_yaw,"
+         "camera_roll,camera_fov"},
+        {1, "0.0,0.016666668,0,0.016666668" + kickoff + fly + pose},
+        {2, "0.033333335,0.033333335,1,0.033333335" + kickoff + fly + pose},
+        {3, "0.033333335,0.05,1,0.05" + kickoff + fly + pose},
+        {4, "0.06666667,0.06666667,2,0.06666667" + kickoff + autoCam + pose},
+        {5, "0.06666667,0.083333336,2,0.083333336" + kickoff + autoCam + pose},
+        {33, "0.53333336,0.55,16,0.55" + kickoff + autoCam + pose},
+        {34, "5.0,0.56666666,150,5.0,1,241.79333,5137.841,276.2473," + fly + pose},
+        {35, "5.0333333,0.5833333,151,5.0333333,1,237.43466,5164.273,273.43118," + fly + pose},
     };
     std::istringstream in(readFile(file));
     std::vector<std::string> lines;
@@ -640,16 +643,18 @@ TEST(HostProgramTest, AProbeHoldsTheSessionsClocksAndCamera) {
         lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 601u);
-    EXPECT_EQ(lines[0], expected[0]);
+    EXPECT_TRUE(lines[0].starts_with("steady_s,")) << lines[0];
     double steady = 0.0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         std::size_t comma = lines[i].find(',');
-        double now = std::stod(lines[i].substr(0, comma));
-        EXPECT_GE(now, steady);
-        steady = now;
-        if (i < expected.size()) {
-            EXPECT_EQ(lines[i].substr(comma + 1), expected[i]);
+        if (i > 0) {
+            double now = std::stod(lines[i].substr(0, comma));
+            EXPECT_GE(now, steady);
+            steady = now;
+        }
+        if (auto row = expected.find(i); row != expected.end()) {
+            EXPECT_EQ(lines[i].substr(comma + 1), row->second);
         }
     }
 }

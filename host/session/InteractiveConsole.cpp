@@ -15,8 +15,6 @@
 #include <windows.h>
 #else
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -152,21 +150,11 @@ void takeLine(char* line) {
 
 // Reads keys until a line is entered; false at the end of input or on a
 // request to end. A Ctrl-C drops the line being edited and starts a new one,
-// as shells do.
-//
-// Both signals stay blocked while a key is handled and are let through only
-// inside the wait, which ppoll opens and closes in one step: a Ctrl-C that
-// comes while a key is being handled is held until the next wait, which then
-// ends at once. Without that, one that came between the look at the flag and
-// the wait would go unseen, and the keys typed after it would join the line
-// it was meant to drop.
+// as shells do. The flag is looked at before every wait, and the wait ends
+// at once for a Ctrl-C that came while a key was being handled
+// (interrupts::waitForInput): else the keys typed after it would join the
+// line it was meant to drop.
 bool editLine(EnteredLine& line, std::ostream& err) {
-    sigset_t caught;
-    sigemptyset(&caught);
-    sigaddset(&caught, SIGINT);
-    sigaddset(&caught, SIGTERM);
-    sigset_t open;
-    pthread_sigmask(SIG_BLOCK, &caught, &open);
     line = EnteredLine{};
     entered = &line;
     rl_callback_handler_install(prompt, takeLine);
@@ -185,24 +173,21 @@ bool editLine(EnteredLine& line, std::ostream& err) {
             line.ended = true;
             break;
         }
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        int ready = ppoll(&fd, 1, nullptr, &open);
-        if (ready > 0) {
+        int events = interrupts::waitForInput(STDIN_FILENO);
+        if (events > 0) {
             rl_callback_read_char();
-            if (!line.done && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            if (!line.done && (events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
                 rl_callback_handler_remove();
                 line.ended = true;
                 break;
             }
-        } else if (ready < 0 && errno != EINTR) {
+        } else if (events < 0) {
             rl_callback_handler_remove();
             line.ended = true;
             break;
         }
     }
     entered = nullptr;
-    // The line runs with the signals let through: a Ctrl-C then stops it.
-    pthread_sigmask(SIG_SETMASK, &open, nullptr);
     return !line.ended;
 }
 
