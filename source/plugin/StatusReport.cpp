@@ -25,7 +25,7 @@ void flycue::handleShow(std::vector<std::string>) {
     bool noCamera = camera.IsNull();
     Vector location = noCamera ? Vector() : camera.GetLocation();
     Rotator rotation = noCamera ? Rotator() : camera.GetRotation();
-    posemath::Quat quat = posemath::rotatorToQuat(fromGame(rotation));
+    posemath::Quat cameraQuat = posemath::rotatorToQuat(fromGame(rotation));
 
     std::array<std::string, 6> plugin = {
         formatConsoleLine("Activated: {}", activated),
@@ -49,7 +49,8 @@ void flycue::handleShow(std::vector<std::string>) {
     std::array<std::string, 3> pose = {
         formatConsoleLine("Camera location: {}", locationText(fromGame(location))),
         formatConsoleLine("Camera rotation: {}", rotationText(fromGame(rotation))),
-        formatConsoleLine("Camera quat: W={}, X={}, Y={}, Z={}", quat.W, quat.X, quat.Y, quat.Z),
+        formatConsoleLine("Camera quat: W={}, X={}, Y={}, Z={}", cameraQuat.W, cameraQuat.X,
+                          cameraQuat.Y, cameraQuat.Z),
     };
     for (std::string& line : plugin) {
         sharedCvarManager->log(std::move(line));
