@@ -635,7 +635,7 @@ TEST(FaultInjectionTest, AHostLineThatRunsOutOfMemoryLeavesTheSessionAsItWas) {
                 Lines said = lines(out.str() + err.str());
                 std::size_t memory = 0;
                 for (const std::string& text : said) {
-                    memory += text.find("not enough memory") != std::string::npos ? 1 : 0;
+                    memory += text.find("not enough memory") != std::string::npos ? 1u : 0u;
                 }
                 EXPECT_LE(memory, 1u) << out.str() << err.str();
                 hostsim::Game& game = session->game();

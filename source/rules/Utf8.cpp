@@ -2,7 +2,7 @@
 
 Utf8Character utf8CharacterAt(std::string_view text, std::size_t at) {
     auto byte = [&](std::size_t i) {
-        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+        return static_cast<unsigned char>(at + i < text.size() ? text[at + i] : '\0');
     };
     unsigned char lead = byte(0);
     if (lead < 0x80) {
