@@ -32,7 +32,8 @@ bl_info = {
     "blender": (2, 93, 0),
     "location": "File > Export / Import > flycue camera animation (.json); "
                 "File > Import > flycue capture (.json); "
-                "Add > flycue arena guide",
+                "Add > flycue arena guide, flycue Shot; "
+                "3D Viewport > Sidebar > flycue",
     "description": "Bake a camera animation into keys for the flycue "
                    "Rocket League replay plug-in",
     "category": "Import-Export",
@@ -40,9 +41,10 @@ bl_info = {
 
 
 def _modules():
-    from . import (arena_guide, capture_operator, export_operator, import_operator,
-                   preferences)
-    return (preferences, export_operator, import_operator, capture_operator, arena_guide)
+    from . import (arena_guide, capture_operator, export_operator, import_operator, panel,
+                   preferences, shot_operators)
+    return (preferences, export_operator, import_operator, capture_operator, arena_guide,
+            shot_operators, panel)
 
 
 def register():

@@ -14,7 +14,9 @@ import bpy
 
 from .capture_file import read_capture
 from .capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh,
-                           car_mesh, colour_of, plan_capture)
+                           car_mesh, colour_of, frame_of, plan_capture)
+from .capture_scene import record_import
+from .event_markers import place_event_markers
 from .sampling import scene_fps
 
 
@@ -97,7 +99,7 @@ def _make_object(plan, scale, collection, meshes):
     return obj
 
 
-def import_capture(scene, filepath, scale, set_frame_range=True):
+def import_capture(scene, filepath, scale, set_frame_range=True, event_markers=True):
     """Imports the capture into scene; ExportError, with the scene as it
     was, when the file is not one."""
     capture = read_capture(filepath)
@@ -120,5 +122,9 @@ def import_capture(scene, filepath, scale, set_frame_range=True):
     scene[REPLAY_FRAME_PROPERTY] = plan.frame_start
     if set_frame_range:
         scene.frame_end = plan.frame_end
+    record_import(collection, capture, filepath, scale, fps)
+    if event_markers:
+        place_event_markers(scene, capture, lambda time: frame_of(
+            time, plan.first_time, plan.frame_start, fps))
     return CaptureImportResult(collection, objects, capture.sample_count(), plan.first_time,
                                plan.frame_start)

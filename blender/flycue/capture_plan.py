@@ -54,6 +54,13 @@ def replay_time_at(frame, recorded_frame, recorded_time, fps):
     return recorded_time + (frame - recorded_frame) / fps
 
 
+def off_field_from(end, following, tick):
+    """When an actor whose run of samples ends at end is off the field: a
+    tick later, or half-way to its next sample (or the capture's last) when
+    that comes sooner."""
+    return end + min(tick, (following - end) / 2.0)
+
+
 def _object_plan(track, capture, first_time, frame_start, fps, scale):
     name = "ball" if track.actor == "ball" else (track.player or "car")
     plan = ObjectPlan(name, track.actor, track.team, [], [], [], [], [])
@@ -82,7 +89,7 @@ def _object_plan(track, capture, first_time, frame_start, fps, scale):
         following = (track.segments[index + 1][0].time
                      if index + 1 < len(track.segments) else last_time)
         if following > end:
-            gone = end + min(tick, (following - end) / 2.0)
+            gone = off_field_from(end, following, tick)
             if not plan.visibility:
                 plan.visibility.append((frame_start, False))
             plan.visibility.append((frame_of(gone, first_time, frame_start, fps), True))
