@@ -287,15 +287,13 @@ def goal_replay(kickoff_time, ball_start, goal_time, ball_end, scorer_end, befor
     the follow would have); the goal's shot is always there, and begins
     earlier when it would be shorter than min_length."""
     follow_start = kickoff_time if kickoff_time is not None else ball_start
-    behind_start = goal_time - before
     behind_end = min(goal_time + after, ball_end)
+    behind_start = max(ball_start, min(goal_time - before, behind_end - min_length))
     shots = []
     if behind_start - follow_start >= min_length:
         shots.append(PlannedShot("follow", follow_start, behind_start))
     else:
         behind_start = min(behind_start, follow_start)
-    if behind_end - behind_start < min_length:
-        behind_start = max(ball_start, behind_end - min_length)
     shots.append(PlannedShot("behind", behind_start, behind_end))
     orbit_end = behind_end + orbit_length
     if scorer_end is not None:
