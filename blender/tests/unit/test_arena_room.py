@@ -4,9 +4,9 @@ corners, and a point's clearance from the walls."""
 
 import unittest
 
-from flycue.arena_room import read_room
-from flycue.console_lines import console_lines
-from flycue.game import BALL_RADIUS
+from flycue.io.arena_room import read_room
+from flycue.io.console_lines import console_lines
+from flycue.io.game import BALL_RADIUS
 
 
 class RoomTest(unittest.TestCase):

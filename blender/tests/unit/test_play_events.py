@@ -6,10 +6,10 @@ broken at a time."""
 import os
 import unittest
 
-from flycue.arena_room import read_room
-from flycue.capture_file import Capture, Row, Track, read_capture
-from flycue.game import BALL_RADIUS
-from flycue.play_events import (DEMOLITION, GOAL, KICKOFF, MARKER_NAME_BYTES, PlayEvent,
+from flycue.io.arena_room import read_room
+from flycue.io.capture_file import Capture, Row, Track, read_capture
+from flycue.io.game import BALL_RADIUS
+from flycue.io.play_events import (DEMOLITION, GOAL, KICKOFF, MARKER_NAME_BYTES, PlayEvent,
                                 clipped, play_events)
 
 from . import CORPUS

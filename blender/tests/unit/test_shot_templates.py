@@ -5,10 +5,10 @@ size, and how a goal's replay is cut."""
 import math
 import unittest
 
-from flycue import shot_templates as st
-from flycue.arena_room import read_room
-from flycue.game import BALL_RADIUS
-from flycue.play_events import Path
+from flycue.io import shot_templates as st
+from flycue.io.arena_room import read_room
+from flycue.io.game import BALL_RADIUS
+from flycue.io.play_events import Path
 
 TICK = 1.0 / 30.0
 

@@ -8,11 +8,11 @@ import os
 
 import bpy
 
-from .capture_plan import REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, replay_time_at
+from ..io.capture_plan import REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, replay_time_at
+from ..io.console_lines import console_lines
+from ..io.game import GAME_SCALE
+from ..io.numbers import format_float32
 from .capture_scene import find_capture
-from .console_lines import console_lines
-from .game import GAME_SCALE
-from .numbers import format_float32
 from .sampling import scene_fps
 
 # The file name the last export from the panel's scene wrote.

@@ -16,8 +16,9 @@ import math
 
 import bpy
 
-from . import rig_keys, shot_templates
-from .game_axes import game_to_blender
+from ..io import shot_templates
+from ..io.game_axes import game_to_blender
+from . import rig_keys
 
 SHOTS_COLLECTION = "flycue shots"
 # Game units the guard keeps a camera inside the field's walls, floor and

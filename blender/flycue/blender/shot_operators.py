@@ -10,11 +10,11 @@ flycue_scale the capture was imported at; times are seconds of the replay.
 import bpy
 from bpy.props import BoolProperty, EnumProperty, FloatProperty, IntProperty
 
-from .arena_room import read_room
+from ..io.arena_room import read_room
+from ..io.play_events import GOAL, KICKOFF, events_of_paths
+from ..io.shot_templates import goal_replay, segment_at
 from .capture_scene import read_scene_capture
-from .play_events import GOAL, KICKOFF, events_of_paths
 from .shot_rigs import Builder, RigError
-from .shot_templates import goal_replay, segment_at
 
 PLACEMENTS = [
     ('PLAY', "From the Play",

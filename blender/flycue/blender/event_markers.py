@@ -8,7 +8,7 @@ bound to a camera since is the user's and stays.
 
 import math
 
-from .play_events import play_events
+from ..io.play_events import play_events
 
 EVENT_MARKERS_PROPERTY = "flycue_event_markers"
 

@@ -10,9 +10,9 @@ import dataclasses
 import math
 import statistics
 
+from ..io.capture_plan import REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, replay_time_at
+from ..io.play_events import Path
 from . import rig_keys
-from .capture_plan import REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, replay_time_at
-from .play_events import Path
 from .sampling import scene_fps
 
 
