@@ -30,7 +30,7 @@ SIDES = [('POSITIVE_X', "+X Side", "The sideline on Blender's +X side (the game'
 # The defaults, named once: the goal replay builds its shots with them.
 FOLLOW = dict(distance=1200.0, height=300.0, smoothing=0.1, lead=0.0, heading_smoothing=0.5,
               lens=35.0)
-ORBIT = dict(radius=600.0, height=200.0, degrees=90.0, duration=3.0, start_angle=0.0,
+ORBIT = dict(radius=600.0, height=350.0, degrees=90.0, duration=3.0, start_angle=-90.0,
              lens=35.0)
 BEHIND = dict(before=1.5, lens_start=35.0, lens_end=24.0, inset=40.0, side=500.0,
               height=520.0)
@@ -165,8 +165,16 @@ class _Shot:
         return kickoff if kickoff is not None and kickoff >= run_start else run_start
 
     def ball_run(self, time):
+        """The ball's run of samples that holds time: its first sample, and
+        the last moment the game shows it on every frame (see last_seen)."""
         segment = segment_at(self.capture.paths[0], time)
-        return segment[0][0], segment[-1][0]
+        return segment[0][0], self.last_seen(segment[-1][0])
+
+    def last_seen(self, last_sample):
+        """A shot on an actor ends a tick before its last sample: on the
+        frame of that sample the game's clock may already be a hair past
+        it, and an actor gone on the next tick is gone between the two."""
+        return last_sample - self.capture.tick
 
     def placed(self, start, end):
         """The span from the play, moved to where Place says."""
@@ -290,7 +298,7 @@ class SCENE_OT_flycue_shot_behind_goal(_Shot, bpy.types.Operator):
 
     def build(self):
         goal = self.needed_goal()
-        start, end = self.placed(goal.time - self.before, goal.end_time)
+        start, end = self.placed(goal.time - self.before, self.last_seen(goal.end_time))
         return [self.builder.behind_goal(_arena_room().goal(goal.goal), goal.location, start,
                                          end, self.lens_start, self.lens_end, self.inset,
                                          self.side, self.height, goal.time)]
@@ -353,9 +361,9 @@ class SCENE_OT_flycue_shot_goal_replay(_Shot, bpy.types.Operator):
         scorer_end = None
         if scorer is not None:
             segment = segment_at(self.capture.path_of(scorer), goal.time)
-            scorer_end = segment[-1][0] if segment else None
+            scorer_end = self.last_seen(segment[-1][0]) if segment else None
         planned = goal_replay(self.kickoff_before(goal.time), ball_start, goal.time,
-                              goal.end_time, scorer_end, self.before, self.after,
+                              ball_end, scorer_end, self.before, self.after,
                               self.orbit if scorer else 0.0, self.min_length)
         offset = 0.0
         if self.placement != 'PLAY':

@@ -125,8 +125,9 @@ class Builder:
         track.up_axis = 'UP_Y'
         return track
 
-    def finish(self, camera, template, first_frame, last_frame, marker_name):
+    def finish(self, camera, template, first_frame, last_frame, marker_name, subject):
         camera["flycue_shot"] = template
+        camera["flycue_shot_subject"] = subject
         camera["flycue_shot_frames"] = (first_frame, last_frame)
         marker = self.scene.timeline_markers.new(marker_name, frame=first_frame)
         marker.camera = camera
@@ -163,7 +164,8 @@ class Builder:
         rig_keys.set_keys(camera.data, "lens", [first], [lens])
         self.guard(camera)
         self.aim(camera, target)
-        return self.finish(camera, "follow the ball", first, last, "shot: follow the ball")
+        return self.finish(camera, "follow the ball", first, last, "shot: follow the ball",
+                           "ball")
 
     def orbit_player(self, player, start, end, radius, height, degrees, start_angle, lens):
         path = self.capture.path_of(player)
@@ -190,7 +192,8 @@ class Builder:
         rig_keys.set_keys(camera.data, "lens", [first], [lens])
         self.guard(camera)
         self.aim(camera, pivot)
-        return self.finish(camera, "orbit a player", first, last, "shot: orbit " + player)
+        return self.finish(camera, "orbit a player", first, last, "shot: orbit " + player,
+                           player)
 
     def behind_goal(self, goal, ball_end, start, end, lens_start, lens_end, inset, side,
                     height, lens_change_end):
@@ -204,7 +207,7 @@ class Builder:
                           interpolation='BEZIER')
         self.aim(camera, self.capture.ball)
         return self.finish(camera, "behind the goal", first, last,
-                           "shot: behind the " + goal.name)
+                           "shot: behind the " + goal.name, "ball")
 
     def broadcast(self, start, end, side, inset, height, rail_half, lag, ball_size,
                   lens_every, lens_range):
@@ -230,7 +233,7 @@ class Builder:
         self.guard(camera)
         self.aim(camera, self.capture.ball)
         return self.finish(camera, "broadcast side view", first, last,
-                           "shot: broadcast, %s side" % ("+X" if side > 0 else "-X"))
+                           "shot: broadcast, %s side" % ("+X" if side > 0 else "-X"), "ball")
 
     # -- helpers
 
