@@ -228,14 +228,16 @@ def check_refusals(work):
 def check_panel():
     scene = fresh_scene(scale=50.0)
     run("flycue_shot_behind_goal")
-    result = bake.export(scene, os.path.join(bpy.app.tempdir, "behind.json"), game_fps=60.0)
+    path = os.path.join(bpy.app.tempdir, "behind.json")
+    check(bpy.ops.export_anim.flycue(filepath=path, game_fps=60.0) == {'FINISHED'},
+          "the export from the menu's operator")
+    result = bake.export(scene, path, game_fps=60.0)
     start = panel.start_time(scene)
     check(result.start_time == start, "the panel's start time %r, the export's %r"
           % (start, result.start_time))
     scene.frame_set(scene.frame_start + 30)
     check(abs(panel.replay_time_now(scene) - (start + 0.5)) < 1e-9,
           "half a second on, the replay time is %r" % panel.replay_time_now(scene))
-    scene[panel.EXPORT_NAME_PROPERTY] = "behind.json"
     lines = panel.scene_console_lines(scene)
     check(lines == ["flycue_load behind.json", "flycue_scale 50",
                     "flycue_start_time 3.5666666", "flycue_activate"], "lines %r" % lines)

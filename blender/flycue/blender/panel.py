@@ -43,6 +43,13 @@ def capture_scale(scene):
     return GAME_SCALE
 
 
+def remember_export(scene, filepath):
+    """Records the file an export wrote, for the console lines' flycue_load."""
+    name = os.path.basename(filepath)
+    scene[EXPORT_NAME_PROPERTY] = name.encode("utf-8", "surrogateescape").decode(
+        "utf-8", "replace")
+
+
 def export_name(scene):
     """The file the console lines load: the last export's, else the name the
     export proposes (the .blend file's, with .json)."""
