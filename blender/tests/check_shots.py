@@ -10,7 +10,8 @@ On the host's capture of its simulated play (tests/corpus/capture):
 - each template is a live rig: its named camera aims through a Track To
   constraint, carries a few keys of its own (nothing baked), is bound to a
   marker at its first frame; its helpers follow the capture's objects
-  (moving a car moves the orbit), and its parameters change the rig;
+  (moving a car moves the orbit; moving the rail, the broadcast camera),
+  and its parameters change the rig;
 - placed after the last shot, a template begins where that one ends, and
   the cut is there; the orbit ends on the goal's marker;
 - a template that cannot be built (no goal in the play) says why and leaves
@@ -169,6 +170,18 @@ def check_templates():
               "moving Marlowe by (2, -1, 0.5) moves the orbit by %s (the height is locked)"
               % (moved,))
 
+    # The broadcast camera runs on its rail: moving the rail moves the shot.
+    scene = fresh_scene()
+    run("flycue_shot_broadcast")
+    camera, rail = shot_camera(scene, "broadcast, +X side"), bpy.data.objects.get("broadcast: rail")
+    if camera and check(rail is not None and rail.hide_render, "no rail that never renders"):
+        frame = camera["flycue_shot_frames"][0] + 60
+        before = world_at(camera, frame)
+        rail.location.z -= 2.0
+        after = world_at(camera, frame)
+        check(abs(after[2] - before[2] + 2.0) < 1e-5 and abs(after[1] - before[1]) < 1e-5,
+              "lowering the rail by 2 moves the camera from %s to %s" % (before, after))
+
     # A parameter changes the rig: the follow camera's distance and the lens.
     scene = fresh_scene()
     run("flycue_shot_follow_ball", distance=2000.0, lens=50.0)
@@ -177,7 +190,8 @@ def check_templates():
         offset = rig_keys.keys_of(camera, "location")[0][0][1]
         check(abs(offset + 20.0) < 1e-6 and abs(camera.data.lens - 50.0) < 1e-6,
               "Distance 2000 and Focal Length 50 give %r and %r" % (offset, camera.data.lens))
-    print("ok: the orbit ends on the goal and follows its car; a parameter changes the rig")
+    print("ok: the orbit ends on the goal and follows its car, the broadcast camera its "
+          "rail; a parameter changes the rig")
 
     # One after another: the second begins where the first ends, cut there.
     scene = fresh_scene()

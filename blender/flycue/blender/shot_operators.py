@@ -67,7 +67,7 @@ def shot_cameras(scene):
     return [obj for obj in scene.objects if obj.type == 'CAMERA' and "flycue_shot" in obj]
 
 
-_KINDS = ("objects", "cameras", "actions", "collections")
+_KINDS = ("objects", "cameras", "meshes", "actions", "collections")
 
 
 def _made_so_far(scene):

@@ -220,9 +220,18 @@ class Builder:
         first, last = self.whole_frame(start), self.whole_frame(end)
         name = "broadcast, %s side" % ("+X" if side > 0 else "-X")
         collection = self.collection(name)
+        # The rail, a line along the field at its height: moving it moves the
+        # shot. The dolly runs along it, keyed to where the lagged ball is.
+        reach = self.length(rail_half)
+        mesh = bpy.data.meshes.new("broadcast: rail")
+        mesh.from_pydata([(0.0, -reach, 0.0), (0.0, reach, 0.0)], [(0, 1)], [])
+        rail = bpy.data.objects.new("broadcast: rail", mesh)
+        rail.display_type = 'WIRE'
+        rail.hide_render = True
+        rail.location = self.place((rail_x, 0.0, height))
+        collection.objects.link(rail)
         dolly = self.empty("broadcast: rail dolly", collection, 'CUBE', self.length(60.0))
-        x, _, z = self.place((rail_x, 0.0, height))
-        dolly.location = (x, 0.0, z)
+        dolly.parent = rail
         rig_keys.set_keys(dolly, "location", self.key_frames(plan.times),
                           [self.length(y) for y in plan.rail_ys], components=[1])
         camera = self.camera(name, collection, plan.lenses[0])
