@@ -13,7 +13,7 @@ from bpy.props import BoolProperty, EnumProperty, FloatProperty, IntProperty
 from ..io.arena_room import read_room
 from ..io.play_events import GOAL, KICKOFF, events_of_paths
 from ..io.shot_templates import goal_replay, segment_at
-from .capture_scene import read_scene_capture
+from .capture_scene import find_capture, read_scene_capture
 from .shot_rigs import Builder, RigError
 
 PLACEMENTS = [
@@ -102,7 +102,8 @@ class _Shot:
 
     @classmethod
     def poll(cls, context):
-        return context.scene is not None and read_scene_capture(context.scene) is not None
+        # Cheap: the menu asks on every redraw.
+        return context.scene is not None and find_capture(context.scene) is not None
 
     def execute(self, context):
         scene = context.scene
