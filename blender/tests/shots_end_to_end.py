@@ -249,8 +249,7 @@ def run_case(args, case, work, capture_path):
         raise RuntimeError("Blender printed no result:\n%s" % output.strip()[-2000:])
     made = json.loads(found.group(1))
     problems = []
-    start_found = re.search(r"flycue_start_time (\S+) plays it on the captured replay",
-                            made["summary"])
+    start_found = re.search(r"flycue_start_time ([-+0-9.e]+)", made["summary"])
     if not start_found:
         raise RuntimeError("the export's summary names no flycue_start_time: %s"
                            % made["summary"])
