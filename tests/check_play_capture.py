@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Holds the stored capture of the simulated play to what the host writes.
 
-tests/corpus/capture/simulated-play.json is the capture the add-on's play
+tests/captures/simulated-play.json is the capture the add-on's play
 events are tested on without the host (blender/tests/unit). This check takes
 the same capture again with flycue-host and requires the same bytes, so the
 stored file cannot drift from the simulated play:
@@ -19,7 +19,7 @@ import shutil
 import subprocess
 import sys
 
-STORED = os.path.join("tests", "corpus", "capture", "simulated-play.json")
+STORED = os.path.join("tests", "captures", "simulated-play.json")
 LINES = ["replay_start 0", "flycue_capture_start simulated-play.json", "replay_play 12",
          "flycue_capture_stop"]
 

@@ -3,7 +3,7 @@ in Blender.
 
     blender -b --factory-startup --python blender/tests/check_shots.py -- --work DIR
 
-On the host's capture of its simulated play (tests/corpus/capture):
+On the host's capture of its simulated play (tests/captures):
 - the import marks the play's kickoffs, goal and demolition, and nothing
   with the option off; importing it again replaces the markers, and keeps
   one bound to a camera since;
@@ -39,7 +39,7 @@ from flycue.blender import bake, panel, rig_keys  # noqa: E402
 from flycue.blender.event_markers import EVENT_MARKERS_PROPERTY  # noqa: E402
 
 REPOSITORY = os.path.dirname(os.path.dirname(HERE))
-SIMULATED_PLAY = os.path.join(REPOSITORY, "tests", "corpus", "capture", "simulated-play.json")
+SIMULATED_PLAY = os.path.join(REPOSITORY, "tests", "captures", "simulated-play.json")
 # The play's events on a 60 fps scene whose first frame shows replay time 0:
 # the kickoffs at 1 s and 11 s, Ridge demolished at 3 s, the goal when the
 # whole ball is over the line (5.0667 s).

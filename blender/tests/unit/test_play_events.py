@@ -1,5 +1,5 @@
 """The play's events as the import marks them: found on the capture the
-host writes of its simulated play (tests/corpus/capture, held to the host
+host writes of its simulated play (tests/captures, held to the host
 by the CTest SimulatedPlayCapture), and on small made-up plays, one rule
 broken at a time."""
 
@@ -14,7 +14,7 @@ from flycue.io.play_events import (DEMOLITION, GOAL, KICKOFF, MARKER_NAME_BYTES,
 
 from . import CORPUS
 
-SIMULATED_PLAY = os.path.join(CORPUS, "capture", "simulated-play.json")
+SIMULATED_PLAY = os.path.join(os.path.dirname(CORPUS), "captures", "simulated-play.json")
 TICK = 1.0 / 30.0
 # The orange goal's line and the ball wholly over it.
 GOAL_LINE = 5120.0
