@@ -160,7 +160,7 @@ TEST(HostPlayTest, TheViewPointsHoldTheBallsCentre) {
     std::istringstream rows(readFile(points));
     std::size_t balls = 0;
     for (std::string row; std::getline(rows, row);) {
-        balls += row.find(",ball,") != std::string::npos ? 1 : 0;
+        balls += row.find(",ball,") != std::string::npos ? 1u : 0u;
     }
     EXPECT_EQ(balls, 30u) << "one row a frame, on each of the 30 frames";
 }

@@ -72,7 +72,9 @@ TEST(HostProgramTest, BadUsageExitsWithTwo) {
         HostRun run = runHostWith(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err, "");
+        // One line with its cause, not the whole help.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.err.starts_with("flycue-host: ")) << run.err;
     }
 }
 
@@ -90,7 +92,13 @@ TEST(HostProgramTest, InputThatCannotBeReadExitsWithTwo) {
         {"a script that is not there",
          {missing},
          false,
-         "flycue-host: cannot open the script " + missing + "\n"},
+         "flycue-host: cannot open the script " + missing + ": No such file or directory\n"},
+#ifndef _WIN32
+        {"a script that is a device never ends",
+         {"/dev/zero"},
+         false,
+         "flycue-host: cannot read the script /dev/zero: it is a device, not a file\n"},
+#endif
         {"a script that is a folder",
          {folder.path().string()},
          false,
@@ -129,6 +137,37 @@ TEST(HostProgramTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Start time: 2.0\n");
     EXPECT_EQ(run.err, "");
+}
+
+TEST(HostProgramTest, AFailedLineFailsAnUnattendedRun) {
+    TempFolder folder;
+    const std::string failing = folder.write("failing.txt", "flycue_load missing.json\n").string();
+    const std::string good = folder.write("good.txt", "flycue_start_time 3\n").string();
+    struct Case {
+        const char* note;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+    };
+    const Case cases[] = {
+        {"an Error: line from -e", {"-e", "flycue_load missing.json"}, "", 1},
+        {"an Error: line from a script", {failing}, "", 1},
+        {"an Error: line from piped standard input", {}, "flycue_load missing.json\n", 1},
+        {"a usage line is not an error", {"-e", "flycue_scale"}, "", 0},
+        {"a good script", {good}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        std::vector<std::string> args{"--module", builtModulePath(), "--data-dir",
+                                      folder.path().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        std::ostringstream err;
+        // At a terminal a person saw the line, and the session still ends
+        // with 0 (HostConsoleTest.TypedLinesRunUntilCtrlD).
+        EXPECT_EQ(runHost(args, in, out, err), c.status) << out.str() << err.str();
+    }
 }
 
 TEST(HostProgramTest, LostStandardOutputFailsTheRun) {
@@ -243,10 +282,10 @@ TEST(HostProgramTest, FrameRatesAreBounded) {
                 c.args[0] == "--render-fps"
                     ? "flycue-host: --render-fps needs a rate from one frame a day (1/86400) up "
                       "to 1000, not \"" +
-                          c.args[1] + "\"\n"
+                          c.args[1] + "\""
                     : "flycue-host: " + c.args[0] + " needs a positive number up to 1000, not \"" +
-                          c.args[1] + "\"\n";
-            EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
+                          c.args[1] + "\"";
+            EXPECT_EQ(run.err, expected + " (see flycue-host --help)\n");
         } else {
             EXPECT_EQ(run.err, "");
         }
@@ -609,7 +648,8 @@ TEST(HostProgramTest, ARunThatFailsBeforeItStartsLeavesEveryOutputAsItWas) {
         {"a script that is not there",
          {(folder.path() / "missing.txt").string()},
          2,
-         "flycue-host: cannot open the script " + (folder.path() / "missing.txt").string() + "\n"},
+         "flycue-host: cannot open the script " + (folder.path() / "missing.txt").string() +
+             ": No such file or directory\n"},
         {"a module that does not load",
          {"--module", (folder.path() / "missing.so").string()},
          1,

@@ -137,7 +137,7 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
     const std::string exhausted = "Error: not enough memory to load file: huge.json";
     std::size_t loadedRuns = 0;
     std::size_t exhaustedRuns = 0;
-    for (rlim_t megabytes : {32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024}) {
+    for (rlim_t megabytes : {32u, 48u, 64u, 96u, 128u, 192u, 256u, 384u, 512u, 768u, 1024u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun run = runLimited(args, megabytes << 20);
         ASSERT_EQ(run.status, 0) << run.out;
@@ -189,7 +189,7 @@ TEST(MemoryLimitTest, TheCheckerChecksWhereverTheHostLoads) {
         "flycue_load warned.json"};
     std::size_t checkedRuns = 0;
     std::size_t exhaustedRuns = 0;
-    for (rlim_t megabytes : {32, 48, 64, 96, 256, 1024}) {
+    for (rlim_t megabytes : {32u, 48u, 64u, 96u, 256u, 1024u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun hosted = runLimited(hostArgs, megabytes << 20);
         ASSERT_EQ(hosted.status, 0) << hosted.out;
@@ -313,7 +313,7 @@ TEST(MemoryLimitTest, AHugeConsoleLineIsRefusedInBoundedMemory) {
     const std::vector<std::string> args = {(programFolder() / "flycue-host").string(), "--module",
                                            (programFolder() / moduleFileName("flycue")).string(),
                                            script};
-    for (rlim_t megabytes : {64, 256, 800}) {
+    for (rlim_t megabytes : {64u, 256u, 800u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun run = runLimited(args, megabytes << 20, errPath);
         EXPECT_EQ(run.status, 0);

@@ -253,7 +253,7 @@ def check_panel():
     check(abs(panel.replay_time_now(scene) - (start + 0.5)) < 1e-9,
           "half a second on, the replay time is %r" % panel.replay_time_now(scene))
     lines = panel.scene_console_lines(scene)
-    check(lines == ["flycue_load behind.json", "flycue_scale 50",
+    check(lines == ["flycue_load behind.json", "flycue_scale 50.0",
                     "flycue_start_time 3.5666666", "flycue_activate"], "lines %r" % lines)
     bpy.ops.scene.flycue_copy_console_lines()
     clipboard = bpy.context.window_manager.clipboard

@@ -90,7 +90,9 @@ bool writeCaptureFile(const ReplayIdentity& replay, const CaptureRecording& reco
                       filelayer::TextSink& sink) {
     PieceWriter out(sink);
     const std::vector<CaptureSample>& samples = recording.samples();
-    out += "{\"format\": \"flycue capture\", \"version\": ";
+    out += "{\"format\": ";
+    out.string(sharedvalues::captureFormat);
+    out += ", \"version\": ";
     out.number(static_cast<std::int64_t>(captureFileVersion));
     out += ",\n \"replay\": {\"id\": ";
     out.string(replay.id);
@@ -108,7 +110,14 @@ bool writeCaptureFile(const ReplayIdentity& replay, const CaptureRecording& reco
         out += ", ";
         out.number(samples.back().time);
     }
-    out += "],\n \"columns\": [\"time\", \"x\", \"y\", \"z\", \"pitch\", \"yaw\", \"roll\"],\n";
+    out += "],\n \"columns\": [";
+    std::string_view separator;
+    for (std::string_view column : sharedvalues::captureColumns) {
+        out += separator;
+        out.string(column);
+        separator = ", ";
+    }
+    out += "],\n";
     out += " \"tracks\": [\n {\"actor\": \"ball\", ";
     writeSegments(out, recording,
                   [](const CaptureSample& s) { return s.hasBall ? &s.ball : nullptr; });

@@ -5,6 +5,7 @@
 
 #include "CaptureRecording.h"
 #include "FileWriting.h"
+#include "SharedValues.h"
 
 // The capture file: JSON, one sample of one actor per line, so that a person
 // can read it and a script can take it apart with any JSON library.
@@ -29,7 +30,7 @@ struct ReplayIdentity {
     float recordFps = 0.0f;
 };
 
-inline constexpr int captureFileVersion = 1;
+inline constexpr int captureFileVersion = sharedvalues::captureVersion;
 
 // Samples further apart than this in replay time start a new segment.
 inline constexpr float captureSegmentGap = 0.25f;

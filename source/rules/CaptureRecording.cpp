@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameRates.h"
+
 bool isFinitePose(const CapturedPose& pose) {
     return std::isfinite(pose.location[0]) && std::isfinite(pose.location[1]) &&
            std::isfinite(pose.location[2]);
@@ -70,7 +72,7 @@ void CaptureRecording::addCar(std::string_view player, int team, const CapturedP
 std::size_t captureSampleLimit(float recordFps) {
     double rate = recordFps;
     if (!(rate >= 1.0 && rate <= 120.0)) {
-        rate = rate > 120.0 ? 120.0 : 30.0;
+        rate = rate > 120.0 ? 120.0 : defaultReplayHz;
     }
     return static_cast<std::size_t>(std::ceil(captureMaxMinutes * 60.0 * rate));
 }

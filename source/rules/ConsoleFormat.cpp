@@ -89,7 +89,7 @@ constexpr std::size_t quotedTailLength = 100;
 // starts there.
 std::size_t characterLength(std::string_view text, std::size_t at) {
     auto byte = [&](std::size_t i) {
-        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+        return static_cast<unsigned char>(at + i < text.size() ? text[at + i] : '\0');
     };
     unsigned char lead = byte(0);
     std::size_t length = 0;

@@ -10,9 +10,11 @@ import dataclasses
 import math
 import statistics
 
-from ..io.capture_plan import REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, replay_time_at
+from ..io.capture_plan import replay_time_at
+from ..io.capture_route import capture_record
 from ..io.play_events import Path
 from . import rig_keys
+from .capture_import import ACTOR_TAG
 from .sampling import scene_fps
 
 
@@ -43,30 +45,27 @@ class SceneCapture:
                      and path.player == player), None)
 
 
-# What the import records on the capture's collection, for the panel and
-# for importing the same file again.
-RECORD = ("flycue_capture_path", "flycue_replay_name", "flycue_time_range", "flycue_scale",
-          "flycue_fps")
-
-
-def record_import(collection, capture, filepath, scale, fps):
-    # A path that is not UTF-8 reaches Python with surrogates, which
-    # Blender's properties cannot hold.
-    filepath = filepath.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
-    values = (filepath, capture.replay_name, capture.time_range(), scale, fps)
-    for name, value in zip(RECORD, values):
-        collection[name] = value
+def _actor(obj):
+    """"ball" or "car" for an object a capture's import made, else None: the
+    import tags them (ACTOR_TAG); an older import's are told by their
+    custom properties."""
+    if obj.get("flycue_scale") is None or obj.animation_data is None \
+            or obj.animation_data.action is None:
+        return None
+    actor = obj.get(ACTOR_TAG)
+    if actor in ("ball", "car"):
+        return actor
+    return "car" if obj.get("flycue_player") is not None else "ball"
 
 
 def _is_ball(obj):
-    return (obj.get("flycue_scale") is not None and obj.get("flycue_player") is None
-            and obj.animation_data is not None and obj.animation_data.action is not None)
+    return _actor(obj) == "ball"
 
 
 def find_capture(scene):
     """The capture collection the scene's record belongs to: the last one
     imported that holds a ball. None without one."""
-    if REPLAY_TIME_PROPERTY not in scene.keys():
+    if capture_record(scene) is None:
         return None
     found = None
     for collection in _collections(scene.collection):
@@ -108,17 +107,18 @@ def read_scene_capture(scene):
     if collection is None:
         return None
     ball = next(obj for obj in collection.objects if _is_ball(obj))
-    scale = float(ball["flycue_scale"])
-    fps = scene_fps(scene)
-    record_frame = float(scene[REPLAY_FRAME_PROPERTY])
-    record_time = float(scene[REPLAY_TIME_PROPERTY])
+    record = capture_record(scene)
+    scale = record.scale or float(ball["flycue_scale"])
+    # The play keeps the frames the import gave it, whatever the scene's rate.
+    fps = record.fps or scene_fps(scene)
+    record_frame, record_time = float(record.frame), record.time
 
     def time_of(frame):
         return replay_time_at(frame, record_frame, record_time, fps)
     paths = [_path(ball, "ball", scale, time_of)]
     cars = {}
     for obj in collection.objects:
-        if obj.get("flycue_player") is not None and rig_keys.keys_of(obj, "location"):
+        if _actor(obj) == "car" and rig_keys.keys_of(obj, "location"):
             path = _path(obj, "car", scale, time_of)
             if path is not None:
                 paths.append(path)

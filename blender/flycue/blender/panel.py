@@ -8,39 +8,35 @@ import os
 
 import bpy
 
-from ..io.capture_plan import REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, replay_time_at
-from ..io.console_lines import console_lines
+from ..io.capture_route import capture_record, console_lines
 from ..io.game import GAME_SCALE
-from ..io.numbers import format_float32
+from ..io.numbers import console_float
+from .capture_import import NAME_PROPERTY, PATH_PROPERTY, RANGE_PROPERTY
 from .capture_scene import find_capture
 from .sampling import scene_fps
 
-# The file name the last export from the panel's scene wrote.
+# The file the scene's last export wrote.
 EXPORT_NAME_PROPERTY = "flycue_export_name"
+
+
+def _replay_time(scene, frame):
+    record = capture_record(scene)
+    return None if record is None else record.replay_time(frame, scene_fps(scene))
 
 
 def start_time(scene):
     """The replay time of the scene's first frame, as the export prints it;
     None without an imported capture."""
-    if REPLAY_TIME_PROPERTY not in scene.keys() or REPLAY_FRAME_PROPERTY not in scene.keys():
-        return None
-    return replay_time_at(scene.frame_start, scene[REPLAY_FRAME_PROPERTY],
-                          scene[REPLAY_TIME_PROPERTY], scene_fps(scene))
+    return _replay_time(scene, scene.frame_start)
 
 
 def replay_time_now(scene):
-    if REPLAY_TIME_PROPERTY not in scene.keys() or REPLAY_FRAME_PROPERTY not in scene.keys():
-        return None
-    frame = scene.frame_current + scene.frame_subframe
-    return replay_time_at(frame, scene[REPLAY_FRAME_PROPERTY], scene[REPLAY_TIME_PROPERTY],
-                          scene_fps(scene))
+    return _replay_time(scene, scene.frame_current + scene.frame_subframe)
 
 
 def capture_scale(scene):
-    collection = find_capture(scene)
-    if collection is not None and "flycue_scale" in collection.keys():
-        return float(collection["flycue_scale"])
-    return GAME_SCALE
+    record = capture_record(scene)
+    return record.scale if record is not None and record.scale else GAME_SCALE
 
 
 def remember_export(scene, filepath):
@@ -61,9 +57,13 @@ def export_name(scene):
 
 
 def scene_console_lines(scene):
-    start = start_time(scene)
-    return console_lines(export_name(scene), capture_scale(scene),
-                         start if start is not None else 0.0)
+    """The lines that play the scene's export on the captured replay, the
+    scale set whatever it is; None without an imported capture."""
+    record = capture_record(scene)
+    if record is None:
+        return None
+    return console_lines(record, scene.frame_start, scene_fps(scene), export_name(scene),
+                         scale_always=True)
 
 
 class SCENE_OT_flycue_copy_console_lines(bpy.types.Operator):
@@ -71,6 +71,10 @@ class SCENE_OT_flycue_copy_console_lines(bpy.types.Operator):
 
     bl_idname = "scene.flycue_copy_console_lines"
     bl_label = "Copy Console Lines"
+
+    @classmethod
+    def poll(cls, context):
+        return capture_record(context.scene) is not None
 
     def execute(self, context):
         lines = scene_console_lines(context.scene)
@@ -81,7 +85,7 @@ class SCENE_OT_flycue_copy_console_lines(bpy.types.Operator):
 
 class SCENE_OT_flycue_reimport_capture(bpy.types.Operator):
     """Import the scene's capture again from its file, at the scale it was
-    imported at"""
+    imported at: the earlier import's objects get the new keys"""
 
     bl_idname = "scene.flycue_reimport_capture"
     bl_label = "Re-import Capture"
@@ -90,13 +94,12 @@ class SCENE_OT_flycue_reimport_capture(bpy.types.Operator):
     @classmethod
     def poll(cls, context):
         collection = find_capture(context.scene)
-        return collection is not None and collection.get("flycue_capture_path")
+        return collection is not None and bool(collection.get(PATH_PROPERTY))
 
     def execute(self, context):
         collection = find_capture(context.scene)
-        return bpy.ops.import_scene.flycue_capture(
-            filepath=collection["flycue_capture_path"],
-            scale=float(collection.get("flycue_scale", GAME_SCALE)))
+        return bpy.ops.import_scene.flycue_capture(filepath=collection[PATH_PROPERTY],
+                                                   scale=capture_scale(context.scene))
 
 
 class VIEW3D_PT_flycue(bpy.types.Panel):
@@ -109,27 +112,23 @@ class VIEW3D_PT_flycue(bpy.types.Panel):
         scene = context.scene
         layout = self.layout
         collection = find_capture(scene)
+        record = capture_record(scene)
         box = layout.box()
-        if collection is None:
+        if collection is None or record is None:
             box.label(text="No capture imported", icon='INFO')
             box.operator("import_scene.flycue_capture", text="Import Capture...")
         else:
-            box.label(text=collection.get("flycue_replay_name") or collection.name,
+            box.label(text=collection.get(NAME_PROPERTY) or collection.name,
                       icon='SCENE_DATA')
-            span = collection.get("flycue_time_range")
-            if span is not None:
-                box.label(text="Replay %s to %s s" % (format_float32(span[0]),
-                                                      format_float32(span[1])))
-            fps = collection.get("flycue_fps")
+            span = collection.get(RANGE_PROPERTY)
+            if span is not None and len(span) == 2:
+                box.label(text="Replay %s to %s s" % (console_float(span[0]),
+                                                      console_float(span[1])))
             box.label(text="Imported at scale %s%s" % (
-                format_float32(capture_scale(scene)),
-                ", %s fps" % format_float32(fps) if fps else ""))
-            now = replay_time_now(scene)
-            if now is not None:
-                box.label(text="Replay time here: %.3f s" % now)
-            start = start_time(scene)
-            if start is not None:
-                box.label(text="flycue_start_time %s" % format_float32(start))
+                console_float(capture_scale(scene)),
+                ", %s fps" % console_float(record.fps) if record.fps else ""))
+            box.label(text="Replay time here: %.3f s" % replay_time_now(scene))
+            box.label(text="flycue_start_time %s" % console_float(start_time(scene)))
         column = layout.column(align=True)
         column.operator("export_anim.flycue", text="Export...", icon='EXPORT')
         column.operator(SCENE_OT_flycue_reimport_capture.bl_idname, icon='FILE_REFRESH')

@@ -2,22 +2,20 @@
 through here only, so that where a Blender keeps an action's F-curves is
 known in one place."""
 
-import bpy
+from . import compat
 
 
 def _new_fcurves(id_block, name):
     """The F-curves to add to for id_block, its action made if it has none."""
-    animation = id_block.animation_data_create()
-    if animation.action is None:
-        animation.action = bpy.data.actions.new(name)
-    return animation.action.fcurves
+    animation = id_block.animation_data
+    if animation is None or animation.action is None:
+        compat.new_action(id_block, name)
+    return compat.action_fcurves(id_block.animation_data.action,
+                                 getattr(id_block.animation_data, "action_slot", None))
 
 
 def _fcurves(id_block):
-    animation = id_block.animation_data
-    if animation is None or animation.action is None:
-        return []
-    return list(animation.action.fcurves)
+    return compat.animating_fcurves(id_block)
 
 
 def set_keys(id_block, path, frames, values, interpolation='LINEAR', components=None,

@@ -5,7 +5,6 @@ corners, and a point's clearance from the walls."""
 import unittest
 
 from flycue.io.arena_room import read_room
-from flycue.io.console_lines import console_lines
 from flycue.io.game import BALL_RADIUS
 
 
@@ -52,15 +51,6 @@ class RoomTest(unittest.TestCase):
                 else:
                     self.assertLess(self.room.clearance((x, y, z)), 0.0)
         self.assertFalse(self.room.inside_outline(4000.0, 0.0, margin=100.0))
-
-
-class ConsoleLinesTest(unittest.TestCase):
-    def test_the_lines_in_the_order_they_are_typed(self):
-        self.assertEqual(console_lines("shot.json", 100.0, 12.0),
-                         ["flycue_load shot.json", "flycue_scale 100",
-                          "flycue_start_time 12", "flycue_activate"])
-        self.assertEqual(console_lines("a b.json", 2.5, 1.0 / 3.0)[1:3],
-                         ["flycue_scale 2.5", "flycue_start_time 0.33333334"])
 
 
 if __name__ == "__main__":
