@@ -40,11 +40,27 @@ from flycue.blender.event_markers import EVENT_MARKERS_PROPERTY  # noqa: E402
 
 REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 SIMULATED_PLAY = os.path.join(REPOSITORY, "tests", "captures", "simulated-play.json")
-# The play's events on a 60 fps scene whose first frame shows replay time 0:
-# the kickoffs at 1 s and 11 s, Ridge demolished at 3 s, the goal when the
-# whole ball is over the line (5.0667 s).
-MARKERS = [("kickoff: Marlowe v Tamsin", 61), ("demolition: Ridge", 181),
-           ("goal: Marlowe (blue) in the orange goal", 305), ("kickoff: Marlowe v Tamsin", 661)]
+
+
+def play_markers():
+    """The play's events on a 60 fps scene whose first frame shows the
+    capture's first sample: the kickoffs at 1 s and 11 s, Ridge demolished
+    at 3 s, the goal on the first sample with the whole ball over the orange
+    goal's line."""
+    with open(SIMULATED_PLAY, encoding="utf-8") as stream:
+        document = json.load(stream)
+    first = document["time_range"][0]
+    goal = next(row[0] for row in document["tracks"][0]["segments"][0]
+                if row[2] >= 5120.0 + 92.75)
+
+    def frame(time):
+        return 1 + int(round((time - first) * 60))
+    return [("kickoff: Marlowe v Tamsin", frame(1.0)), ("demolition: Ridge", frame(3.0)),
+            ("goal: Marlowe (blue) in the orange goal", frame(goal)),
+            ("kickoff: Marlowe v Tamsin", frame(11.0))]
+
+
+MARKERS = play_markers()
 TEMPLATES = [("flycue_shot_follow_ball", "follow the ball"),
              ("flycue_shot_orbit_player", "orbit Marlowe"),
              ("flycue_shot_behind_goal", "behind the orange goal"),

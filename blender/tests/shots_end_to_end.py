@@ -156,9 +156,11 @@ def expected_markers(capture_path, frame_start):
     capture = read_capture(capture_path)
     ball = capture.tracks[0].segments[0]
     goal = next(row.time for row in ball if row.location[1] >= 5120.0 + BALL_RADIUS)
+    first = capture.time_range()[0]
 
     def frame(time):
-        return frame_start + int(round(time * FPS))
+        # The capture's first sample is on the import's first frame.
+        return frame_start + int(round((time - first) * FPS))
     return sorted([("kickoff: Marlowe v Tamsin", frame(1.0)), ("demolition: Ridge", frame(3.0)),
                    ("goal: Marlowe (blue) in the orange goal", frame(goal)),
                    ("kickoff: Marlowe v Tamsin", frame(11.0))], key=lambda m: m[1])
