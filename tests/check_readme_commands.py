@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs every command the README shows, as a reader would type it.
 
-Each ```sh block of README.md is a list of commands: a line that starts with
+The README is README.md and the pages of docs/ it links to (DOCUMENTS, in that
+order, their blocks read as one text). Each ```sh block there is a list of commands: a line that starts with
 "$ " is a command whose output follows it up to the next command or the end
 of the block, and must be printed exactly; in a block without "$ " every line
 is a command (a line ending in a backslash goes on on the next). The commands
@@ -18,7 +19,9 @@ machine's own), which must hold numbers that never decrease. Each ```bat
 block holds commands for Windows, which
 run elsewhere, as a few sh commands do: each is named below with what runs
 it. A block of another kind, or a command neither run here nor named there,
-fails the check, so a new one cannot go untested.
+fails the check, so a new one cannot go untested. Every relative link and
+#anchor of the README, its docs/ pages, CONTRIBUTING.md and blender/README.md
+must lead to a file and a heading that are there (LINKED).
 
 Usage: check_readme_commands.py --source REPOSITORY --bin FOLDER --work DIR [--blender BLENDER]
 """
@@ -29,6 +32,13 @@ import re
 import shutil
 import subprocess
 import sys
+
+# The README's text, in the order its commands run.
+DOCUMENTS = ["README.md", "docs/animation-file.md", "docs/capture-file.md",
+             "docs/checker.md", "docs/console-commands.md", "docs/host-program.md",
+             "docs/windows-build.md"]
+# The files whose links must resolve: the README's and the other guides.
+LINKED = DOCUMENTS + ["CONTRIBUTING.md", "blender/README.md"]
 
 # Commands run by another test or by CI, not here, and why.
 RUN_ELSEWHERE = {
@@ -99,6 +109,62 @@ def commands_of(blocks):
         if command is not None:
             found.append((command, "\n".join(output) + "\n" if prompted else None))
     return found
+
+
+def anchor_of(heading):
+    """The #anchor GitHub gives a heading: lower case, punctuation but - and _
+    dropped, spaces as -."""
+    text = re.sub(r"[`*]", "", heading.strip().lower())
+    text = re.sub(r"[^\w\- ]", "", text)
+    return text.replace(" ", "-")
+
+
+def anchors_of(text):
+    """The anchors of a Markdown text's headings (outside fenced blocks), a
+    repeated one numbered as GitHub numbers it."""
+    found, seen = set(), {}
+    text = re.sub(r"^( *)```.*?^\1```", "", text, flags=re.MULTILINE | re.DOTALL)
+    for heading in re.findall(r"^#{1,6} (.+)$", text, flags=re.MULTILINE):
+        anchor = anchor_of(heading)
+        count = seen.get(anchor, 0)
+        seen[anchor] = count + 1
+        found.add(anchor if count == 0 else "%s-%d" % (anchor, count))
+    return found
+
+
+def link_problems(source, names):
+    """What does not resolve among the relative links and #anchors of the
+    Markdown files names (paths in source): one line each."""
+    problems = []
+    for name in names:
+        path = os.path.join(source, name)
+        with open(path, encoding="utf-8") as stream:
+            text = stream.read()
+        prose = re.sub(r"^( *)```.*?^\1```", "", text, flags=re.MULTILINE | re.DOTALL)
+        prose = re.sub(r"`[^`\n]*`", "", prose)
+        for target in re.findall(r"\]\(([^)\s]+)\)", prose):
+            if re.match(r"[a-z][a-z0-9+.-]*:", target):
+                continue  # https:, mailto: and the like
+            file_part, _, anchor = target.partition("#")
+            linked = os.path.normpath(os.path.join(os.path.dirname(path), file_part)) \
+                if file_part else path
+            if not os.path.exists(linked):
+                problems.append("%s: %s: no such file" % (name, target))
+                continue
+            if anchor and linked.endswith(".md"):
+                with open(linked, encoding="utf-8") as stream:
+                    if anchor not in anchors_of(stream.read()):
+                        problems.append("%s: %s: no such heading" % (name, target))
+    return problems
+
+
+def readme_text(source):
+    """The README's documents, one after the other."""
+    parts = []
+    for name in DOCUMENTS:
+        with open(os.path.join(source, name), encoding="utf-8") as stream:
+            parts.append(stream.read())
+    return "\n".join(parts)
 
 
 def is_capture(body):
@@ -183,13 +249,15 @@ def main():
         os.symlink(os.path.abspath(options.blender), os.path.join(shim, "blender"))
         environment["PATH"] = shim + os.pathsep + environment.get("PATH", "")
 
-    with open(os.path.join(source, "README.md"), encoding="utf-8") as stream:
-        blocks = blocks_of(stream.read())
+    blocks = blocks_of(readme_text(source))
     commands = commands_of(blocks)
     if not commands:
         raise SystemExit("FAILED: the README shows no commands")
     failures = 0
     ran = 0
+    for problem in link_problems(source, LINKED):
+        failures += 1
+        print("FAILED: a link: " + problem, file=sys.stderr)
     for number, (kind, body) in enumerate(blocks):
         if kind == "json" and is_capture(body):
             problem = capture_problem(source, body)

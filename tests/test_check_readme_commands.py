@@ -110,5 +110,45 @@ class ReadmeBlocksTest(unittest.TestCase):
                         self.assertIn(said, problem or "")
 
 
+    def test_links_and_anchors_resolve(self):
+        import tempfile
+        page = "# A page\n\n## Its `first` part: here\n\n## Again\n\n## Again\n\n```sh\n# not a heading\n```\n"
+        # (a link in README.md, what the check says, what the row guards)
+        cases = [
+            ("[a](docs/page.md)", None, "a file that is there"),
+            ("[a](docs/page.md#its-first-part-here)", None, "a heading's anchor, punctuation dropped"),
+            ("[a](docs/page.md#again-1)", None, "a repeated heading, numbered"),
+            ("[a](#tool)", None, "an anchor of the file itself"),
+            ("[a](https://example.com/x.md)", None, "an address is not the check's"),
+            ("`[a](nowhere.md)`", None, "code is not a link"),
+            ("[a](docs/gone.md)", "no such file", "a file that is not there"),
+            ("[a](docs/page.md#not-a-heading)", "no such heading", "a heading in a code block"),
+            ("[a](docs/page.md#again-2)", "no such heading", "no third Again"),
+            ("[a](#elsewhere)", "no such heading", "an anchor the file lacks"),
+        ]
+        with tempfile.TemporaryDirectory() as source:
+            os.makedirs(os.path.join(source, "docs"))
+            with open(os.path.join(source, "docs", "page.md"), "w", encoding="utf-8") as stream:
+                stream.write(page)
+            for link, said, note in cases:
+                with self.subTest(note):
+                    with open(os.path.join(source, "README.md"), "w", encoding="utf-8") as stream:
+                        stream.write("# tool\n\nSee " + link + ".\n")
+                    problems = readme.link_problems(source, ["README.md"])
+                    if said is None:
+                        self.assertEqual(problems, [])
+                    else:
+                        self.assertEqual(len(problems), 1)
+                        self.assertIn(said, problems[0])
+
+    def test_the_readme_is_its_documents_in_order(self):
+        source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        text = readme.readme_text(source)
+        starts = [text.index(open(os.path.join(source, name), encoding="utf-8").read())
+                  for name in readme.DOCUMENTS]
+        self.assertEqual(starts, sorted(starts))
+        self.assertEqual(readme.link_problems(source, readme.LINKED), [])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -4,7 +4,8 @@ cross compiler against the platform's SDK headers (BAKKESMOD_SDK_DIR).
 
   readme_command_line.py CONFIG
 
-The line is read from the README itself (section "In the game"), so the two cannot drift. Each
+The line is read from the Windows build page itself (docs/windows-build.md, section "Without
+CMake"), so the two cannot drift. Each
 of its flags is translated for g++ (a flag without a translation is refused, so a new one forces
 the table below to grow), its file names and wildcards are expanded as cl expands them, and
 exactly those files are compiled (compile only: the SDK's import library is MSVC's), with only
@@ -28,7 +29,7 @@ import sys
 import real_sdk_check
 import sdk_view
 
-SECTION = "## In the game"
+SECTION = "## Without CMake"
 
 # cl's flags and what each becomes for g++, with the reason; a flag matches one pattern in full
 # ('-' spelt as '/'). /D and /I, whose value may be the next word, are VALUE_FLAGS.

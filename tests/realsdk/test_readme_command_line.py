@@ -12,7 +12,7 @@ import readme_command_line as cl  # noqa: E402
 
 README = """# tool
 
-## In the game
+## Without CMake
 
 1. Build:
 
@@ -43,7 +43,7 @@ class ReadmeLineTest(unittest.TestCase):
     def test_exactly_one_line_in_the_section(self):
         # (README text, what the row guards)
         cases = [
-            (README.replace("## In the game", "## Elsewhere"), "no section"),
+            (README.replace("## Without CMake", "## Elsewhere"), "no section"),
             (README.replace("   cl /O2 ^", "   cc /O2 ^"), "no cl block in the section"),
             (README.replace("## Layout", "```\ncl /O1 c.cpp\n```\n## Layout"), "two cl blocks"),
             (README.replace("/O2 ^", "/O2"), "a line that does not continue is two commands"),
