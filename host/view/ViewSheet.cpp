@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "CameraProblems.h"
 #include "SvgShapes.h"
@@ -42,13 +43,26 @@ void drawLineKey(SvgWriter& svg, double y) {
     key.height = 22;
     key.ground = viewGround;
     double x = 12;
+    auto label = [&](const char* text) {
+        key.add(TextShape{{x + 32, 15}, 12, viewText, TextAnchor::start, text});
+        x += 32 + 7.2 * static_cast<double>(std::string(text).size()) + 26;
+    };
     for (const Item& item : items) {
         LinesShape line = lookLines(item.look, 1.0);
         line.ends = {{x, 11}, {x + 26, 11}};
         key.add(line);
-        key.add(TextShape{{x + 32, 15}, 12, viewText, TextAnchor::start, item.text});
-        x += 32 + 7.2 * static_cast<double>(std::string(item.text).size()) + 26;
+        label(item.text);
     }
+    // The play, as the tiles draw it: the ball a disc, a car's edges in its
+    // team's colour (half a sample each).
+    key.add(DiscShape{{x + 13, 11}, 5, ballColour});
+    label("ball");
+    for (const auto& [colour, from] : {std::pair{blueCarColour, 0.0}, {orangeCarColour, 14.0}}) {
+        LinesShape line = lookLines({colour, carEdgeWidth, false}, 1.0);
+        line.ends = {{x + from, 11}, {x + from + 12, 11}};
+        key.add(line);
+    }
+    label("cars");
     writeShapes(svg, key, margin, top, "");
 }
 
