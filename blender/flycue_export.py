@@ -36,5 +36,5 @@ def load_package():
 
 if __name__ == "__main__":
     load_package()
-    command_line = importlib.import_module(NAME + ".command_line")
+    command_line = importlib.import_module(NAME + ".blender.command_line")
     command_line.run_script(command_line.main)

@@ -4,7 +4,7 @@
 # Every unit of the module, absolute: the rules, the plug-in's library and the registration unit.
 function(flycue_module_units out)
   set(units "")
-  foreach(target flycue-rules flycue-core flycue)
+  foreach(target flycue-rules flycue-plugin flycue)
     get_target_property(sources ${target} SOURCES)
     get_target_property(folder ${target} SOURCE_DIR)
     foreach(source IN LISTS sources)

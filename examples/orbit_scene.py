@@ -29,7 +29,7 @@ import bpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "blender"))
-import flycue.command_line  # noqa: E402  (needs the path above)
+import flycue.blender.command_line  # noqa: E402  (needs the path above)
 
 FPS = 60
 FIRST_FRAME = 1
@@ -134,8 +134,8 @@ def main(argv):
     if args.save:
         bpy.ops.wm.save_as_mainfile(filepath=os.path.abspath(args.save))
     # The add-on's own command line, as a user would run it on the .blend.
-    return flycue.command_line.main(["--output", args.output])
+    return flycue.blender.command_line.main(["--output", args.output])
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -33,10 +33,10 @@ double distance(const Vector& a, const Vector& b) {
 }
 
 // The add-on draws the ball and the cars at the sizes the simulated game
-// gives them; its shared values (blender/flycue/game.py) hold their copy.
+// gives them; its shared values (blender/flycue/io/game.py) hold their copy.
 TEST(SimulatedPlayTest, TheAddOnsSizesOfTheBallAndTheCarsAreTheGames) {
-    std::string text =
-        readFile(std::filesystem::path(FLYCUE_SOURCE_DIR) / "blender" / "flycue" / "game.py");
+    std::string text = readFile(std::filesystem::path(FLYCUE_SOURCE_DIR) / "blender" / "flycue" /
+                                "io" / "game.py");
     auto numbers = [&](const std::string& name) {
         std::smatch found;
         std::regex line("\\n" + name + R"( = \(?([-0-9., ]+)\)?\n)");

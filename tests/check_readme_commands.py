@@ -104,11 +104,11 @@ def capture_problem(source, body):
     """None when the add-on's reader (plain Python, no Blender) reads the
     capture in body, else what it says is wrong."""
     sys.path.insert(0, os.path.join(source, "blender"))
-    from flycue.capture_file import parse_capture
-    from flycue.errors import ExportError
+    from flycue.io.capture_file import parse_capture
+    from flycue.io.errors import FlycueError
     try:
         parse_capture(body.encode("utf-8"), "the README's capture")
-    except ExportError as error:
+    except FlycueError as error:
         return str(error)
     return None
 

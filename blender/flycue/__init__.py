@@ -20,9 +20,10 @@ This folder is the add-on: installed from a zip of it (blender/make_zip.py)
 as a legacy add-on (bl_info below) or, in Blender 4.2 and later, as an
 extension (blender_manifest.toml beside this file). Every module with user
 interface has register() and unregister(); this file calls them in the order
-of _modules(), and backwards on unregister. Those modules are imported there,
-not here, so that the plain ones (numbers, framing, the file's reader, ...)
-import without Blender, for their tests.
+of _modules(), and backwards on unregister. The modules that import Blender
+are in blender/, the plain ones (numbers, framing, the file's reader, ...) in
+io/; those in blender/ are imported in _modules(), not here, so that the
+plain ones import without Blender, for their tests.
 """
 
 bl_info = {
@@ -40,8 +41,8 @@ bl_info = {
 
 
 def _modules():
-    from . import (arena_guide, capture_operator, export_operator, import_operator,
-                   preferences)
+    from .blender import (arena_guide, capture_operator, export_operator, import_operator,
+                          preferences)
     return (preferences, export_operator, import_operator, capture_operator, arena_guide)
 
 

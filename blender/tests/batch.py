@@ -20,10 +20,10 @@ import bpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir))
 sys.path.insert(0, HERE)
-import flycue.command_line  # noqa: E402
+import flycue.blender.command_line  # noqa: E402
 import dump_reference  # noqa: E402
 
-MAINS = {"export": flycue.command_line.main, "reference": dump_reference.main}
+MAINS = {"export": flycue.blender.command_line.main, "reference": dump_reference.main}
 
 
 def run_job(job):
@@ -54,4 +54,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -27,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EXPORTER = os.path.join(os.path.dirname(HERE), "flycue_export.py")
 sys.path.insert(0, os.path.join(HERE, os.pardir))
 sys.path.insert(0, os.path.join(HERE, os.pardir, os.pardir, "examples"))
-import flycue.command_line  # noqa: E402
+import flycue.blender.command_line  # noqa: E402
 import orbit_scene  # noqa: E402
 
 
@@ -67,7 +67,7 @@ def main(argv):
 
         path = os.path.join(work, "long.json")
         began = time.perf_counter()
-        bake = flycue.bake.Bake(scene, path)
+        bake = flycue.blender.bake.Bake(scene, path)
         while not bake.step(1.0):
             pass
         baked = time.perf_counter()
@@ -82,10 +82,10 @@ def main(argv):
 
         numbers = bake.numbers
         exact_began = time.perf_counter()
-        exact = [flycue.numbers.format_float32(value) for value in numbers]
+        exact = [flycue.io.numbers.format_float32(value) for value in numbers]
         exact_ended = time.perf_counter()
         bulk_began = time.perf_counter()
-        bulk = flycue.numbers.format_float32_many(numbers)
+        bulk = flycue.io.numbers.format_float32_many(numbers)
         bulk_ended = time.perf_counter()
         if exact != bulk:
             print("bench_export: the bulk writer's text differs",
@@ -108,4 +108,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -59,7 +59,7 @@ BLENDER_SCRIPT = r"""
 import sys, bpy
 sys.path.insert(0, %(addon)r)
 import flycue
-from flycue import bake
+from flycue.blender import bake
 flycue.register()
 scene = bpy.context.scene
 for thing in list(scene.objects):

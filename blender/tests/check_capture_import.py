@@ -28,9 +28,9 @@ sys.path.insert(0, os.path.dirname(HERE))
 import check_import  # noqa: E402
 from check_import import check, failures, snapshot  # noqa: E402
 import flycue  # noqa: E402
-import flycue.command_line  # noqa: E402
+import flycue.blender.command_line  # noqa: E402
 from flycue import bake  # noqa: E402
-from flycue.game import BALL_RADIUS, CAR_HITBOX_SIZE  # noqa: E402
+from flycue.io.game import BALL_RADIUS, CAR_HITBOX_SIZE  # noqa: E402
 
 # Three ticks of 1/30 s apart, then a seek forward; Ridge off the field on
 # the second and third sample.
@@ -268,4 +268,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

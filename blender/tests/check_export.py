@@ -35,7 +35,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir))
-from flycue.game import to_float32 as _float32  # noqa: E402
+from flycue.io.game import to_float32 as _float32  # noqa: E402
 
 # float32 keeps about 7 significant digits; a unit vector rotated by a
 # rounded quaternion is good to a few 1e-7. These leave headroom without

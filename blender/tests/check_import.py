@@ -25,8 +25,8 @@ import bpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import flycue  # noqa: E402
-import flycue.command_line  # noqa: E402
-import flycue.importer  # noqa: E402
+import flycue.blender.command_line  # noqa: E402
+import flycue.blender.importer  # noqa: E402
 
 CORPUS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tests",
                       "corpus", "animation")
@@ -144,7 +144,7 @@ def check_notes():
                          "earlier key"),
                         ("keys-out-of-order.json", "not in time order")):
         scene = fresh_scene()
-        result = flycue.importer.import_camera(
+        result = flycue.blender.importer.import_camera(
             scene, os.path.join(CORPUS, name))
         check(any(words in note for note in result.notes),
               "%s: notes %r lack %r" % (name, result.notes, words))
@@ -215,7 +215,7 @@ def check_markers(work):
     with it the imported camera is bound at its first frame and stays the
     scene's camera until the next marker."""
     scene, path = marker_scene(work)
-    result = flycue.importer.import_camera(scene, path)
+    result = flycue.blender.importer.import_camera(scene, path)
     scene.frame_set(10)
     check(scene.camera.name == "CamA" and any(
         "marker 'F_01' at frame 1 brings back camera 'CamA'" in note
@@ -244,7 +244,7 @@ def check_markers(work):
     # later marker's switch is said.
     scene, path = marker_scene(work)
     scene.timeline_markers.remove(scene.timeline_markers["F_01"])
-    result = flycue.importer.import_camera(scene, path, bind_marker=True)
+    result = flycue.blender.importer.import_camera(scene, path, bind_marker=True)
     markers = sorted((m.frame, m.name, m.camera.name)
                      for m in scene.timeline_markers)
     check(markers == [(1, "shot", "shot"), (50, "F_50", "CamB")] and any(
@@ -275,4 +275,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

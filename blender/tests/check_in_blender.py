@@ -26,9 +26,9 @@ import mathutils
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import flycue.command_line  # noqa: E402
-import flycue.importer  # noqa: E402
-from flycue.game import to_float32 as _f32  # noqa: E402
+import flycue.blender.command_line  # noqa: E402
+import flycue.blender.importer  # noqa: E402
+from flycue.io.game import to_float32 as _f32  # noqa: E402
 
 failures = []
 
@@ -54,7 +54,7 @@ def check_frame_restored(scenes, work):
     scene.frame_set(17, subframe=0.25)
     before = scene.camera.matrix_world.copy()
     path = os.path.join(work, "restore.json")
-    flycue.bake.export(scene, path, rate=50.0)
+    flycue.blender.bake.export(scene, path, rate=50.0)
     check(scene.frame_current == 17 and
           abs(scene.frame_subframe - 0.25) < 1e-6,
           "frame after export is %d + %g, expected 17 + 0.25"
@@ -80,8 +80,8 @@ def check_frame_restored_on_error(scenes, work):
     if os.path.exists(path):
         os.remove(path)
     try:
-        flycue.bake.export(scene, path)
-    except flycue.errors.ExportError as error:
+        flycue.blender.bake.export(scene, path)
+    except flycue.io.errors.FlycueError as error:
         message = str(error)
         check("Camera" in message and "30" in message,
               "error does not name the camera and frame: %r" % message)
@@ -98,7 +98,7 @@ def check_operator(scenes, work):
     flycue.register()
     try:
         menu = bpy.types.TOPBAR_MT_file_export
-        check(flycue.export_operator._menu_export in getattr(menu.draw, "_draw_funcs",
+        check(flycue.blender.export_operator._menu_export in getattr(menu.draw, "_draw_funcs",
                                                     []),
               "File > Export has no flycue entry after register()")
 
@@ -109,7 +109,7 @@ def check_operator(scenes, work):
             use_scene_range=False, frame_start=11, frame_end=40,
             use_rate=True, rate=10.0)
         check(result == {'FINISHED'}, "operator returned %r" % (result,))
-        flycue.bake.export(scene, by_function, camera_name="CamHorizontal",
+        flycue.blender.bake.export(scene, by_function, camera_name="CamHorizontal",
                              frame_start=11, frame_end=40, rate=10.0)
         check(read(by_operator) == read(by_function),
               "operator and export() with the same options wrote "
@@ -139,7 +139,7 @@ def check_operator(scenes, work):
                   "failed operator wrote %s" % path)
     finally:
         flycue.unregister()
-    check(flycue.export_operator._menu_export not in getattr(
+    check(flycue.blender.export_operator._menu_export not in getattr(
         bpy.types.TOPBAR_MT_file_export.draw, "_draw_funcs", []),
         "File > Export still has the flycue entry after unregister()")
     check(not hasattr(bpy.types, "EXPORT_ANIM_OT_flycue"),
@@ -169,15 +169,15 @@ def check_fast_numbers():
         below = struct.unpack("<f", struct.pack("<I", bits - 1))[0]
         values.append((power + below) / 2.0)  # exactly halfway
     values += [rng.uniform(-60.0, 60.0) for _ in range(20000)]
-    fast = flycue.numbers.format_float32_many(values)
-    slow = [flycue.numbers.format_float32(value) for value in values]
+    fast = flycue.io.numbers.format_float32_many(values)
+    slow = [flycue.io.numbers.format_float32(value) for value in values]
     wrong = [(v, f, s) for v, f, s in zip(values, fast, slow) if f != s]
     check(not wrong, "%d of %d values written differently in bulk, first: "
           "%r as %s, not %s" % ((len(wrong), len(values)) + (
               wrong[0] if wrong else (None, None, None))))
     try:
-        flycue.numbers.format_float32_many([1.0, float("nan")])
-    except flycue.errors.ExportError:
+        flycue.io.numbers.format_float32_many([1.0, float("nan")])
+    except flycue.io.errors.FlycueError:
         pass
     else:
         check(False, "NaN was written in bulk instead of refused")
@@ -203,7 +203,7 @@ def check_round_trip(scenes, work):
         scene = open_scene(scenes, blend)
         first = os.path.join(work, "round-1.json")
         second = os.path.join(work, "round-2.json")
-        flycue.bake.export(scene, first, **options, **first_range)
+        flycue.blender.bake.export(scene, first, **options, **first_range)
         bpy.ops.wm.read_factory_settings(use_empty=True)
         scene = bpy.context.scene
         scene.render.fps, scene.render.fps_base = fps
@@ -216,7 +216,7 @@ def check_round_trip(scenes, work):
               and scene.camera.name == "round-1",
               "import of %s returned %r with camera %r"
               % (blend, result, scene.camera))
-        flycue.bake.export(scene, second, **options)
+        flycue.blender.bake.export(scene, second, **options)
         a, b = read(first).splitlines(), read(second).splitlines()
         differ = [i for i, (x, y) in enumerate(zip(a, b)) if x != y]
         check(len(a) == len(b) and not differ,
@@ -234,9 +234,9 @@ def check_bake_cancel(scenes, work):
     scene = open_scene(scenes, "markers.blend")
     scene.frame_set(37)
     path = os.path.join(work, "cancelled.json")
-    bake = flycue.bake.Bake(scene, path)
+    bake = flycue.blender.bake.Bake(scene, path)
     progress = FakeWindowManager()
-    driver = flycue.export_operator.BakeProgress(bake, progress, None)
+    driver = flycue.blender.export_operator.BakeProgress(bake, progress, None)
     while bake.index < bake.total // 2:
         check(driver.tick(0.0) is None, "bake finished early")
     driver.cancel()
@@ -252,12 +252,12 @@ def check_bake_cancel(scenes, work):
 
     sliced = os.path.join(work, "sliced.json")
     whole = os.path.join(work, "whole.json")
-    driver = flycue.export_operator.BakeProgress(
-        flycue.bake.Bake(scene, sliced), FakeWindowManager(), None)
+    driver = flycue.blender.export_operator.BakeProgress(
+        flycue.blender.bake.Bake(scene, sliced), FakeWindowManager(), None)
     result = None
     while result is None:
         result = driver.tick(0.0)
-    flycue.bake.export(scene, whole)
+    flycue.blender.bake.export(scene, whole)
     check(read(sliced) == read(whole), "a bake in slices wrote another file")
     check(result.shots == [("CamA", 1, 120), ("CamB", 121, 240)],
           "shots %r" % (result.shots,))
@@ -292,8 +292,8 @@ def check_output_before_bake(scenes, work):
                              ["does not exist"]),
                             (work, ["is a folder"])):
             try:
-                flycue.bake.export(scene, path)
-            except flycue.errors.ExportError as error:
+                flycue.blender.bake.export(scene, path)
+            except flycue.io.errors.FlycueError as error:
                 check(all(w in str(error) for w in words),
                       "error for %s lacks %s: %s" % (path, words, error))
             else:
@@ -305,7 +305,7 @@ def check_output_before_bake(scenes, work):
     # Written through a private temporary file, the export still gets the
     # permissions of a plain new file.
     path = os.path.join(work, "mode.json")
-    flycue.bake.export(scene, path, frame_end=5)
+    flycue.blender.bake.export(scene, path, frame_end=5)
     umask = os.umask(0)
     os.umask(umask)
     mode = os.stat(path).st_mode & 0o777
@@ -318,7 +318,7 @@ def check_markers_and_switches(scenes, work):
     flycue.register()
     try:
         # The field offers cameras only.
-        names = flycue.export_operator._camera_names(None, bpy.context, "")
+        names = flycue.blender.export_operator._camera_names(None, bpy.context, "")
         check(names == ["CamA", "CamB", "CamOrtho", "CamStill"],
               "camera field offers %r" % names)
         path = os.path.join(work, "still.json")
@@ -340,7 +340,7 @@ def check_markers_and_switches(scenes, work):
         scene_.camera = other if scene_.frame_current >= 50 else main
     bpy.app.handlers.frame_change_pre.append(switch)
     try:
-        result = flycue.bake.export(scene, os.path.join(work, "switch.json"))
+        result = flycue.blender.bake.export(scene, os.path.join(work, "switch.json"))
     finally:
         bpy.app.handlers.frame_change_pre.remove(switch)
     check(result.shots == [("Camera", 1, 49), ("Other", 50, 151)]
@@ -355,7 +355,7 @@ def check_shift_angle(scenes):
     the frame's centre."""
     scene = open_scene(scenes, "losses.blend")
     camera = scene.objects["CamShift"]
-    result = flycue.bake.export(scene, os.path.join(
+    result = flycue.blender.bake.export(scene, os.path.join(
         bpy.app.tempdir or "/tmp", "shift.json"), camera_name="CamShift")
     said = [w for w in result.warnings if "lens shift" in w]
     depsgraph = bpy.context.evaluated_depsgraph_get()
@@ -382,7 +382,7 @@ def check_skewed_view(scenes, work):
     scene = open_scene(scenes, "losses.blend")
     camera = scene.objects["CamSkew"]
     path = os.path.join(work, "skew.json")
-    flycue.bake.export(scene, path, camera_name="CamSkew",
+    flycue.blender.bake.export(scene, path, camera_name="CamSkew",
                        timing="START")
     keys = json.loads(read(path))
     worst = 0.0
@@ -415,7 +415,7 @@ def check_portrait_fits():
     up = max(c.y for c in corners) / depth
     for fit, degrees in (("width", 25.36), ("height", 70.83),
                          ("crop", 70.83)):
-        got = math.degrees(flycue.framing.game_fov(
+        got = math.degrees(flycue.io.framing.game_fov(
             data, scene.render, 16.0 / 9.0, fit))
         check(abs(got - degrees) < 0.005,
               "fit %s gives %.3f degrees, not %.2f" % (fit, got, degrees))
@@ -455,4 +455,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -20,7 +20,7 @@ import bpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir))
-import flycue.command_line  # noqa: E402
+import flycue.blender.command_line  # noqa: E402
 
 failures = []
 state = {}
@@ -48,8 +48,8 @@ def window_context():
 
 def start_bake(path):
     scene = bpy.context.scene
-    bake = flycue.bake.Bake(scene, path)
-    flycue.export_operator._next_bake[:] = [bake]
+    bake = flycue.blender.bake.Bake(scene, path)
+    flycue.blender.export_operator._next_bake[:] = [bake]
     with bpy.context.temp_override(**window_context()):
         result = bpy.ops.export_anim.flycue_bake('INVOKE_DEFAULT')
     check(result == {'RUNNING_MODAL'}, "the bake operator returned %r"
@@ -144,7 +144,7 @@ def step_until_done():
     check(bake.done and os.path.exists(state["finished"]),
           "the second bake did not write its file")
     synchronous = os.path.join(state["work"], "synchronous.json")
-    flycue.bake.export(bpy.context.scene, synchronous)
+    flycue.blender.bake.export(bpy.context.scene, synchronous)
     with open(state["finished"], encoding="utf-8") as a, \
             open(synchronous, encoding="utf-8") as b:
         check(a.read() == b.read(), "the modal bake wrote another file than "
@@ -190,12 +190,12 @@ def main(argv):
     flycue.register()
     # Count the modal bakes, to tell them from a bake in one go.
     state["progress"] = 0
-    start = flycue.export_operator.BakeProgress.__init__
+    start = flycue.blender.export_operator.BakeProgress.__init__
 
     def counted(self, *args, **kwargs):
         state["progress"] += 1
         start(self, *args, **kwargs)
-    flycue.export_operator.BakeProgress.__init__ = counted
+    flycue.blender.export_operator.BakeProgress.__init__ = counted
     bpy.app.timers.register(run_steps, first_interval=1.0)
 
 

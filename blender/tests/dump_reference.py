@@ -51,7 +51,7 @@ from mathutils import Vector
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir))
-import flycue.command_line  # noqa: E402  (needs the path above)
+import flycue.blender.command_line  # noqa: E402  (needs the path above)
 
 
 def frame_angles_degrees(camera_data, scene):
@@ -186,13 +186,13 @@ def main(argv):
     scene = bpy.context.scene
     timing = "START" if args.start_of_frame else "CENTRED"
     try:
-        camera = (flycue.cameras.find_camera(scene, args.camera)
+        camera = (flycue.blender.cameras.find_camera(scene, args.camera)
                   if args.camera else None)
-        moments = flycue.sampling.sample_moments(
+        moments = flycue.blender.sampling.sample_moments(
             scene, args.frame_start, args.frame_end, args.rate,
             args.game_fps, timing)
-        aspect = flycue.framing.parse_aspect(args.game_aspect)
-    except flycue.errors.ExportError as error:
+        aspect = flycue.io.framing.parse_aspect(args.game_aspect)
+    except flycue.io.errors.FlycueError as error:
         print("dump_reference: error: %s" % error, file=sys.stderr)
         return 1
     result = {
@@ -220,4 +220,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -37,7 +37,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPORTER = os.path.join(os.path.dirname(HERE), "flycue_export.py")
 sys.path.insert(0, os.path.dirname(HERE))
-from flycue.game import to_float32 as f32  # noqa: E402
+from flycue.io.game import to_float32 as f32  # noqa: E402
 
 SCALE = 100.0
 LOCATION_ULPS = 4  # one rounding of the scaled value, with room to spare

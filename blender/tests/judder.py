@@ -39,7 +39,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import end_to_end  # noqa: E402
-from flycue.game import GAME_FPS  # noqa: E402
+from flycue.io.game import GAME_FPS  # noqa: E402
 
 SCENE_RATES = (("24", "pan-24.blend"), ("29.97", "pan-29.97.blend"),
                ("30", "pan-30.blend"), ("60", "pan-60.blend"),

@@ -52,7 +52,7 @@ from mathutils import Quaternion
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir))
-import flycue.command_line  # noqa: E402  (needs the path above)
+import flycue.blender.command_line  # noqa: E402  (needs the path above)
 
 
 def new_scene(fps, frame_start, frame_end, resolution=(1920, 1080),
@@ -463,4 +463,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -448,7 +448,7 @@ def run_installed_copy(executable, scenes, work, first_export):
     shutil.copytree(os.path.join(os.path.dirname(HERE), "flycue"),
                     os.path.join(addons, "flycue"),
                     ignore=shutil.ignore_patterns("__pycache__"))
-    with open(os.path.join(addons, "flycue", "command_line.py"), "a",
+    with open(os.path.join(addons, "flycue", "blender", "command_line.py"), "a",
               encoding="utf-8") as stream:
         stream.write(OLDER_COPY)
     # Blender takes these folders only when they exist; else it would save
@@ -529,21 +529,21 @@ bpy.ops.preferences.addon_install(filepath=%r)
 bpy.ops.preferences.addon_enable(module="flycue")
 ok = hasattr(bpy.types, "EXPORT_ANIM_OT_flycue")
 import flycue
-ok = ok and (flycue.export_operator._menu_export
+ok = ok and (flycue.blender.export_operator._menu_export
              in bpy.types.TOPBAR_MT_file_export.draw._draw_funcs)
 ok = ok and flycue.__file__.startswith(%r)
 ok = ok and hasattr(bpy.types, "IMPORT_ANIM_OT_flycue")
-ok = ok and (flycue.import_operator._menu_import
+ok = ok and (flycue.blender.import_operator._menu_import
              in bpy.types.TOPBAR_MT_file_import.draw._draw_funcs)
 ok = ok and hasattr(bpy.types, "IMPORT_SCENE_OT_flycue_capture")
-ok = ok and (flycue.capture_operator._menu_import
+ok = ok and (flycue.blender.capture_operator._menu_import
              in bpy.types.TOPBAR_MT_file_import.draw._draw_funcs)
 # The preferences are the add-on's, and the export's settings read them.
 prefs = bpy.context.preferences.addons["flycue"].preferences
 ok = ok and (prefs.game_fps, prefs.game_aspect, prefs.fit) == (60.0, "16:9",
                                                                "width")
 prefs.game_fps, prefs.game_aspect, prefs.fit = 144.0, "21:9", "crop"
-settings = flycue.preferences.Settings(bpy.context)
+settings = flycue.blender.preferences.Settings(bpy.context)
 ok = ok and (settings.game_fps, settings.game_aspect_text,
              settings.fit) == (144.0, "21:9", "crop")
 # A script's call takes the preferences for what it does not give. The
@@ -561,7 +561,7 @@ keys = json.load(open(path))
 ok = ok and abs(keys[2]["time"] - keys[1]["time"] - 1 / 60) < 1e-6
 ok = ok and abs(keys[0]["fov"] - 2 * math.atan(0.36)) < 1e-6
 # The installed guide reads the arena description packed beside it.
-ok = ok and flycue.arena_guide._menu_add in bpy.types.VIEW3D_MT_add.draw._draw_funcs
+ok = ok and flycue.blender.arena_guide._menu_add in bpy.types.VIEW3D_MT_add.draw._draw_funcs
 ok = ok and bpy.ops.object.flycue_arena_guide(scale=100.0) == {'FINISHED'}
 guide = bpy.context.view_layer.objects.active
 ok = ok and guide.name == "flycue arena guide" and len(guide.data.vertices) > 0

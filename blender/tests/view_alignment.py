@@ -47,7 +47,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ARENA = os.path.join(os.path.dirname(HERE), "flycue", "arena.json")
+ARENA = os.path.join(os.path.dirname(HERE), "flycue", "io", "arena.json")
 sys.path.insert(0, HERE)
 from end_to_end import (EXPORTER, ROTATOR_TURN, blender, f32, read_trace,  # noqa: E402
                         rotator_axes, run)

@@ -30,7 +30,7 @@ from bpy_extras.object_utils import world_to_camera_view
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir))
-import flycue.command_line  # noqa: E402  (needs the path above)
+import flycue.blender.command_line  # noqa: E402  (needs the path above)
 
 
 def half_tangents(scene, camera):
@@ -54,12 +54,12 @@ def main(argv):
         raise SystemExit("view_reference: the arena guide operator returned %r"
                          % (result,))
     guide = bpy.context.view_layer.objects.active
-    if guide is None or guide.name != flycue.arena_guide.GUIDE_NAME:
+    if guide is None or guide.name != flycue.blender.arena_guide.GUIDE_NAME:
         raise SystemExit("view_reference: the operator did not make the guide "
                          "the active object")
     camera = scene.camera
     frames = []
-    for moment in flycue.sampling.sample_moments(scene):
+    for moment in flycue.blender.sampling.sample_moments(scene):
         scene.frame_set(moment.frame, subframe=moment.subframe)
         world = guide.matrix_world
         frames.append([list(world_to_camera_view(scene, camera, world @ v.co))
@@ -75,4 +75,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -27,7 +27,7 @@ from mathutils import Quaternion
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from make_scenes import add_camera, new_scene, set_linear, write_scenes  # noqa: E402
-import flycue.command_line  # noqa: E402  (make_scenes put it on the path)
+import flycue.blender.command_line  # noqa: E402  (make_scenes put it on the path)
 
 
 def keyed(camera, frame, location, rotation):
@@ -104,4 +104,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    flycue.command_line.run_script(main)
+    flycue.blender.command_line.run_script(main)

@@ -46,7 +46,7 @@ class ForeignHeadersTest(unittest.TestCase):
              "a nlohmann header the single include does not hold"),
             (["/d/fmt-11.1.4/include/fmt/base.h"], ["/d/fmt-11.1.4/include/fmt/base.h"],
              "another release's headers"),
-            (["/usr/include/c++/12/string", "/s/source/ConsoleFormat.h", "/s/fmt.h"], [],
+            (["/usr/include/c++/12/string", "/s/source/rules/ConsoleFormat.h", "/s/fmt.h"], [],
              "headers of neither library, a file named like one included"),
         ]
         for paths, expected, guards in cases:

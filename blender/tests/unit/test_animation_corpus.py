@@ -8,8 +8,8 @@ import math
 import os
 import unittest
 
-from flycue.animation_reader import read_animation, read_file
-from flycue.game import float32_bits, to_float32
+from flycue.io.animation_reader import read_animation, read_file
+from flycue.io.game import float32_bits, to_float32
 
 from . import CORPUS
 

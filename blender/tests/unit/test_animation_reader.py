@@ -7,10 +7,10 @@ import shutil
 import tempfile
 import unittest
 
-from flycue.animation_reader import (LOADED, MALFORMED, UNPARSABLE, Key,
+from flycue.io.animation_reader import (LOADED, MALFORMED, UNPARSABLE, Key,
                                      FileRefused, quoted, read_animation,
                                      read_file, shown_keys)
-from flycue.game import float32_from_bits
+from flycue.io.game import float32_from_bits
 
 GOOD = '"time": 0, "location": [0, 0, 0], "rotation": [1, 0, 0, 0], "fov": 1'
 

@@ -9,7 +9,7 @@ import math
 import os
 import unittest
 
-from flycue.arena_description import ArenaError, edges, parse_arena
+from flycue.io.arena_description import ArenaError, edges, parse_arena
 
 from . import CORPUS
 

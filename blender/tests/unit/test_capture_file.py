@@ -4,8 +4,8 @@ naming the place for a file that is not a capture."""
 import json
 import unittest
 
-from flycue.capture_file import parse_capture
-from flycue.errors import ExportError
+from flycue.io.capture_file import parse_capture
+from flycue.io.errors import FlycueError
 
 
 def capture(**changes):
@@ -71,7 +71,7 @@ class ParseCaptureTest(unittest.TestCase):
         ]
         for data, words in cases:
             with self.subTest(words=words):
-                with self.assertRaises(ExportError) as caught:
+                with self.assertRaises(FlycueError) as caught:
                     parse_capture(data, "play.json")
                 self.assertIn(words, str(caught.exception))
                 self.assertIn("'play.json'", str(caught.exception))

@@ -4,10 +4,10 @@ game's sizes."""
 
 import unittest
 
-from flycue.capture_file import Capture, Row, Track
-from flycue.capture_plan import (ball_mesh, box_mesh, car_mesh, frame_of,
+from flycue.io.capture_file import Capture, Row, Track
+from flycue.io.capture_plan import (ball_mesh, box_mesh, car_mesh, frame_of,
                                  plan_capture, replay_time_at, sphere_mesh)
-from flycue.game import BALL_RADIUS, CAR_HITBOX_OFFSET, CAR_HITBOX_SIZE
+from flycue.io.game import BALL_RADIUS, CAR_HITBOX_OFFSET, CAR_HITBOX_SIZE
 
 
 def row(time, x=0.0, yaw=0):

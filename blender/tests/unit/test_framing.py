@@ -5,11 +5,11 @@ import math
 import types
 import unittest
 
-from flycue.errors import ExportError
-from flycue.framing import (DEFAULT_GAME_ASPECT, FIT_CROP, FIT_HEIGHT,
+from flycue.io.errors import FlycueError
+from flycue.io.framing import (DEFAULT_GAME_ASPECT, FIT_CROP, FIT_HEIGHT,
                             FIT_WIDTH, frame_half_tangents, game_fov,
                             parse_aspect)
-from flycue.game import GAME_ASPECT_TEXT
+from flycue.io.game import GAME_ASPECT_TEXT
 
 
 def camera(lens=50.0, fit='AUTO', width=36.0, height=24.0):
@@ -36,7 +36,7 @@ class ParseAspectTest(unittest.TestCase):
         for text in ("16:0", "0:9", "-16:9", "wide", "", "16:", "nan",
                      "inf", "1e308:1e-308", "16:9:1"):
             with self.subTest(text=text):
-                with self.assertRaises(ExportError) as caught:
+                with self.assertRaises(FlycueError) as caught:
                     parse_aspect(text)
                 self.assertIn("'%s'" % text, str(caught.exception))
 
@@ -72,10 +72,10 @@ class GameFovTest(unittest.TestCase):
         self.assertEqual(stretched, (0.36, 0.18))
 
     def test_refused(self):
-        with self.assertRaises(ExportError) as caught:
+        with self.assertRaises(FlycueError) as caught:
             game_fov(camera(), render(), 16 / 9, "stretch")
         self.assertIn("'stretch'", str(caught.exception))
-        with self.assertRaises(ExportError) as caught:
+        with self.assertRaises(FlycueError) as caught:
             frame_half_tangents(camera(), render(0, 1080))
         self.assertIn("0x1080 is empty", str(caught.exception))
 

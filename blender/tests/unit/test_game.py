@@ -4,7 +4,7 @@ reader rounds them."""
 import math
 import unittest
 
-from flycue.game import (float32_bits, float32_from_bits, int_to_float32,
+from flycue.io.game import (float32_bits, float32_from_bits, int_to_float32,
                          to_float32)
 
 LARGEST = float32_from_bits(0x7F7FFFFF)

@@ -4,7 +4,7 @@ and divided by the scale, an actor's rotation turned to match."""
 import math
 import unittest
 
-from flycue.game_axes import (actor_quaternion, game_to_blender, rotate,
+from flycue.io.game_axes import (actor_quaternion, game_to_blender, rotate,
                               rotator_quaternion)
 
 

@@ -5,7 +5,7 @@ import json
 import os
 import unittest
 
-from flycue.json_text import JsonTextError, decode, decode_without_recursion
+from flycue.io.json_text import JsonTextError, decode, decode_without_recursion
 
 from . import CORPUS
 

@@ -5,9 +5,9 @@ import math
 import random
 import unittest
 
-from flycue.errors import ExportError
-from flycue.game import float32_from_bits, to_float32
-from flycue.numbers import format_float32, format_float32_many
+from flycue.io.errors import FlycueError
+from flycue.io.game import float32_from_bits, to_float32
+from flycue.io.numbers import format_float32, format_float32_many
 
 try:
     import numpy
@@ -66,7 +66,7 @@ class FormatFloat32Test(unittest.TestCase):
                              (1e39, "too large for a 32-bit float"),
                              (-1e300, "too large for a 32-bit float")):
             with self.subTest(value=value):
-                with self.assertRaises(ExportError) as caught:
+                with self.assertRaises(FlycueError) as caught:
                     format_float32(value)
                 self.assertIn(words, str(caught.exception))
 
@@ -80,7 +80,7 @@ class FormatFloat32ManyTest(unittest.TestCase):
 
     def test_empty_and_refused(self):
         self.assertEqual(format_float32_many([]), [])
-        with self.assertRaises(ExportError):
+        with self.assertRaises(FlycueError):
             format_float32_many([1.0, math.nan])
 
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-// The text of blender/flycue/arena.json, embedded when the program is built.
+// The text of blender/flycue/io/arena.json, embedded when the program is built.
 extern const char arenaDescription[];
 
 namespace {

@@ -10,7 +10,7 @@ shows whole frames, so a moment between two frames shows the camera of the
 frame before it (Blender's own switching truncates toward zero, which at
 negative frames is a frame late, so the export does not take the scene's
 camera there), and the whole frames around a moment tell a cut made by keys
-from motion (cuts.py). A moment becomes a key once the second whole frame
+from motion (io/cuts.py). A moment becomes a key once the second whole frame
 after it is known.
 """
 
@@ -18,22 +18,22 @@ import collections
 import dataclasses
 import time
 
-from . import animation_file, cuts
+from ..io import animation_file, cuts
+from ..io.capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY,
+                               replay_time_at)
+from ..io.coverage import coverage_warning
+from ..io.errors import FlycueError
+from ..io.framing import (DEFAULT_GAME_ASPECT, FIT_WIDTH, FITS, game_fov,
+                          shift_degrees)
+from ..io.markers import bound_markers, dead_marker_warnings, live_markers, \
+    marker_for_frame
+from ..io.numbers import format_float32
+from ..io.wording import count, frame_span, listing
 from .cameras import (check_camera, find_camera, is_mirrored, mirror_source,
                       own_rotation, sequencer_strips, skew_degrees,
                       world_orientation)
-from .coverage import coverage_warning
-from .errors import ExportError
-from .framing import (DEFAULT_GAME_ASPECT, FIT_WIDTH, FITS, game_fov,
-                      shift_degrees)
-from .markers import bound_markers, dead_marker_warnings, live_markers, \
-    marker_for_frame
-from .capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY,
-                           replay_time_at)
-from .numbers import format_float32
 from .sampling import (CENTRED, DEFAULT_GAME_FPS, frame_range, key_rate,
                        sample_moments, scene_depsgraph, scene_fps)
-from .wording import count, frame_span, listing
 
 # Below this the parent chain's skew is float noise, not a user's rig.
 _SKEW_NOTICE_DEGREES = 1e-3
@@ -152,7 +152,7 @@ class Bake:
             shown = ["'%s'" % name for name in strips[:3]]
             if len(strips) > 3:
                 shown.append("%d more" % (len(strips) - 3))
-            raise ExportError(
+            raise FlycueError(
                 "scene '%s' renders its sequencer (Sequencer is on in Output "
                 "Properties > Post Processing, and the sequencer holds %s: "
                 "%s), not a camera: export the scene each strip shows on its "
@@ -164,10 +164,10 @@ class Bake:
         elif scene.camera is None and not self.markers:
             find_camera(scene)  # raises: no active camera
         if options.fit not in FITS:
-            raise ExportError("fit must be one of %s, got '%s'"
+            raise FlycueError("fit must be one of %s, got '%s'"
                               % (", ".join(FITS), options.fit))
         if not options.game_aspect > 0:
-            raise ExportError("game aspect must be positive, got %r"
+            raise FlycueError("game aspect must be positive, got %r"
                               % options.game_aspect)
         self.moments = sample_moments(
             scene, options.frame_start, options.frame_end, options.rate,
@@ -321,7 +321,7 @@ class Bake:
             try:
                 check_camera(camera)
                 self.camera_problems[name] = None
-            except ExportError as error:
+            except FlycueError as error:
                 self.camera_problems[name] = str(error)
         return self.camera_problems[name]
 
@@ -365,7 +365,7 @@ class Bake:
                     or cuts.is_near(pose, self.frames[frame + 1], motion)):
                 pose = held
         if pose.problem:
-            raise ExportError(pose.problem)
+            raise FlycueError(pose.problem)
         camera = pose.camera
         if camera is not self.previous_camera:
             self._switch_to(camera, frame)

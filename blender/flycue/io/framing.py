@@ -10,7 +10,7 @@ width or its height. The fit says which of Blender's angles the game keeps.
 
 import math
 
-from .errors import ExportError
+from .errors import FlycueError
 from .game import GAME_ASPECT_TEXT
 
 # Blender's horizontal angle, as the game's horizontal angle.
@@ -40,7 +40,7 @@ def parse_aspect(text):
         except ValueError:
             value = None
     if value is None or not (value > 0 and math.isfinite(value)):
-        raise ExportError("game aspect must be WIDTH:HEIGHT or a positive "
+        raise FlycueError("game aspect must be WIDTH:HEIGHT or a positive "
                           "ratio, such as 16:9 or 1.7778, got '%s'" % text)
     return value
 
@@ -60,7 +60,7 @@ def frame_half_tangents(camera, render):
     width = render.resolution_x * render.pixel_aspect_x
     height = render.resolution_y * render.pixel_aspect_y
     if not (width > 0 and height > 0):
-        raise ExportError("render resolution %dx%d is empty"
+        raise FlycueError("render resolution %dx%d is empty"
                           % (render.resolution_x, render.resolution_y))
     fit = camera.sensor_fit
     if fit == 'AUTO':
@@ -85,7 +85,7 @@ def game_fov(camera, render, game_aspect, fit):
     elif fit == FIT_CROP:
         across = max(across, up * game_aspect)
     elif fit != FIT_WIDTH:
-        raise ExportError("fit must be one of %s, got '%s'"
+        raise FlycueError("fit must be one of %s, got '%s'"
                           % (", ".join(FITS), fit))
     return 2.0 * math.atan(across)
 

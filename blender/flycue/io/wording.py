@@ -21,3 +21,9 @@ def listing(items):
     if len(items) < 2:
         return "".join(items)
     return "%s and %s" % (", ".join(items[:-1]), items[-1])
+
+
+def printable(message):
+    """message as a report can hold it: a path that is not UTF-8 reaches
+    Python with surrogates, each shown as a replacement character."""
+    return message.encode("utf-8", "surrogateescape").decode("utf-8", "replace")

@@ -9,17 +9,15 @@ them for any of the three it does not give.
 """
 
 import bpy
-from bpy.props import (BoolProperty, EnumProperty, FloatProperty, IntProperty,
-                       StringProperty)
+from bpy.props import BoolProperty, FloatProperty, IntProperty, StringProperty
 from bpy_extras.io_utils import ExportHelper
 
+from ..io.errors import FlycueError
+from ..io.framing import parse_aspect
+from ..io.wording import count
 from .bake import Bake, ExportOptions
-from .errors import ExportError
-from .framing import parse_aspect
-from .game import GAME_ASPECT_TEXT
-from .preferences import FIT_ITEMS, Settings
+from .preferences import GameWindowProperties, Settings
 from .sampling import CENTRED, START_OF_FRAME
-from .wording import count
 
 
 def _camera_names(self, context, edit_text):
@@ -49,7 +47,7 @@ def _report_result(operator, result, filepath):
 _PREFERENCE_OPTIONS = ("game_fps", "game_aspect", "fit")
 
 
-class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
+class EXPORT_ANIM_OT_flycue(bpy.types.Operator, GameWindowProperties, ExportHelper):
     """Bake a camera animation into keys for the flycue replay plug-in"""
 
     bl_idname = "export_anim.flycue"
@@ -91,13 +89,6 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
         description="Keys per second when sampling at a fixed rate",
         default=60.0, min=0.01, soft_max=240.0,
     )
-    game_fps: FloatProperty(
-        name="Game Frame Rate",
-        description="Frames per second the game renders; a slower scene is "
-                    "sampled between its frames at this rate (default: the "
-                    "add-on's preferences)",
-        default=60.0, min=1.0, soft_max=360.0,
-    )
     centre_keys: BoolProperty(
         name="Centre Keys on Frames",
         description="Time each key half a key interval early, so the key "
@@ -105,16 +96,6 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
                     "each key at the start of its frame",
         default=True,
     )
-    game_aspect: StringProperty(
-        name="Game Aspect",
-        description="Width to height of the game's window, as 16:9 "
-                    "(default: the add-on's preferences)",
-        default=GAME_ASPECT_TEXT,
-    )
-    fit: EnumProperty(
-        name="Fit", items=FIT_ITEMS, default='width',
-        description="Which of Blender's angles the game's window keeps "
-                    "(default: the add-on's preferences)")
 
     def invoke(self, context, event):
         # Start from the scene's range, so switching the scene range off
@@ -183,7 +164,7 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
         try:
             bake = Bake(context.scene, self.filepath,
                         self.options_from_fields(), context.view_layer)
-        except ExportError as error:
+        except FlycueError as error:
             self.report({'ERROR'}, "flycue export: %s" % error)
             return {'CANCELLED'}
         if self.options.is_invoke and context.window is not None:
@@ -192,7 +173,7 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, ExportHelper):
             return bpy.ops.export_anim.flycue_bake('INVOKE_DEFAULT')
         try:
             result = bake.run()
-        except ExportError as error:
+        except FlycueError as error:
             self.report({'ERROR'}, "flycue export: %s" % error)
             return {'CANCELLED'}
         _report_result(self, result, self.filepath)
@@ -272,7 +253,7 @@ class EXPORT_ANIM_OT_flycue_bake(bpy.types.Operator):
             return {'RUNNING_MODAL'}
         try:
             result = self.progress.tick()
-        except ExportError as error:
+        except FlycueError as error:
             self._stop(context)
             self.report({'ERROR'}, "flycue export: %s" % error)
             return {'CANCELLED'}

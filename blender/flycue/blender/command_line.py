@@ -11,10 +11,10 @@ import sys
 
 import bpy
 
+from ..io.errors import FlycueError
+from ..io.framing import FIT_WIDTH, FITS, parse_aspect
+from ..io.game import GAME_ASPECT_TEXT
 from .bake import export
-from .errors import ExportError
-from .framing import FIT_WIDTH, FITS, parse_aspect
-from .game import GAME_ASPECT_TEXT
 from .sampling import CENTRED, DEFAULT_GAME_FPS, START_OF_FRAME
 
 
@@ -62,7 +62,7 @@ def main(argv):
         if args.scene:
             scene = bpy.data.scenes.get(args.scene)
             if scene is None:
-                raise ExportError("no scene named '%s' (scenes: %s)" % (
+                raise FlycueError("no scene named '%s' (scenes: %s)" % (
                     args.scene, ", ".join(s.name for s in bpy.data.scenes)))
         else:
             scene = bpy.context.scene
@@ -72,7 +72,7 @@ def main(argv):
             rate=args.rate, game_fps=args.game_fps,
             timing=START_OF_FRAME if args.start_of_frame else CENTRED,
             game_aspect=parse_aspect(args.game_aspect), fit=args.fit)
-    except ExportError as error:
+    except FlycueError as error:
         print("flycue export: error: %s" % error, file=sys.stderr)
         return 1
     for warning in result.warnings:

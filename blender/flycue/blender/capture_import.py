@@ -12,9 +12,9 @@ import os
 
 import bpy
 
-from .capture_file import read_capture
-from .capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh,
-                           car_mesh, colour_of, plan_capture)
+from ..io.capture_file import read_capture
+from ..io.capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh,
+                               car_mesh, colour_of, plan_capture)
 from .sampling import scene_fps
 
 
@@ -98,7 +98,7 @@ def _make_object(plan, scale, collection, meshes):
 
 
 def import_capture(scene, filepath, scale, set_frame_range=True):
-    """Imports the capture into scene; ExportError, with the scene as it
+    """Imports the capture into scene; FlycueError, with the scene as it
     was, when the file is not one."""
     capture = read_capture(filepath)
     fps = scene_fps(scene)

@@ -13,11 +13,11 @@ import types
 
 import bpy
 
-from .animation_reader import (LOADED, MALFORMED, FileRefused, read_animation,
-                               read_file, shown_keys)
-from .errors import ExportError
-from .framing import DEFAULT_GAME_ASPECT, FIT_WIDTH, game_fov
-from .game import FOV_RANGE, float32_bits, float32_from_bits, to_float32
+from ..io.animation_reader import (LOADED, MALFORMED, FileRefused, read_animation,
+                                   read_file, shown_keys)
+from ..io.errors import FlycueError
+from ..io.framing import DEFAULT_GAME_ASPECT, FIT_WIDTH, game_fov
+from ..io.game import FOV_RANGE, float32_bits, float32_from_bits, to_float32
 from .sampling import (CENTRED, START_OF_FRAME, last_moment, sample_moments,
                        scene_fps)
 
@@ -71,7 +71,7 @@ class _KeyChecks:
         self.lenses = {}
 
     def lens(self, label, key):
-        """The key's lens; ExportError naming the key and the reason when
+        """The key's lens; FlycueError naming the key and the reason when
         Blender cannot show it."""
         values = (key.time,) + key.location + key.rotation + (key.fov,)
         if not all(map(math.isfinite, values)):
@@ -79,12 +79,12 @@ class _KeyChecks:
                      + ["rotation[%d]" % i for i in range(4)] + ["fov"])
             name, value = next((n, v) for n, v in zip(names, values)
                                if not math.isfinite(v))
-            raise ExportError(
+            raise FlycueError(
                 '%s: "%s" is beyond the range of a 32-bit float, the game '
                 "reads it as %s; Blender cannot show it" % (label, name, value))
         length = math.sqrt(sum(part * part for part in key.rotation))
         if length < _LEAST_ROTATION_LENGTH:
-            raise ExportError(
+            raise FlycueError(
                 '%s: "rotation" [%s] has length %.3g: it gives no orientation'
                 % (label, ", ".join(_number_text(v) for v in key.rotation),
                    length))
@@ -96,14 +96,14 @@ class _KeyChecks:
     def _lens(self, label, fov):
         low, high = FOV_RANGE
         if not low < fov < high:
-            raise ExportError(
+            raise FlycueError(
                 '%s: "fov" %s rad is not a field of view the game can show: '
                 "it must lie between %g and %.9g rad (180 degrees), both "
                 "excluded" % (label, _number_text(fov), low, high))
         lens = lens_for_fov(self.render, fov)
         least, most = self.lens_range
         if not least <= lens <= most:
-            raise ExportError(
+            raise FlycueError(
                 '%s: "fov" %s rad (%.6g degrees) needs a %s mm lens on a %g '
                 "mm sensor, outside the %g to %.3g mm Blender's camera has"
                 % (label, _number_text(fov), math.degrees(fov),
@@ -132,7 +132,7 @@ def _grid_positions(scene, times, start, end, timing):
     try:
         moments = sample_moments(shape, rate=None if per_frame else rate,
                                  game_fps=fps, timing=timing)
-    except ExportError:
+    except FlycueError:
         return None
     if len(moments) == len(times) and all(
             abs(m.time - t) <= 1e-6 * max(1.0, abs(t))
@@ -144,7 +144,7 @@ def _grid_positions(scene, times, start, end, timing):
 def key_frames(scene, labelled_keys):
     """The frame position of each key in this scene, as (frame, subframe)
     pairs the exporter would sample, and the frame range to set;
-    ExportError for a key Blender cannot place.
+    FlycueError for a key Blender cannot place.
 
     A first key before 0 marks centred timing (each key half an interval
     before its moment). When the keys lie on the exporter's grid for this
@@ -154,7 +154,7 @@ def key_frames(scene, labelled_keys):
     times = [key.time for _, key in labelled_keys]
     fps = scene_fps(scene)
     if not (fps > 0 and math.isfinite(fps)):
-        raise ExportError("scene '%s' has no valid frame rate" % scene.name)
+        raise FlycueError("scene '%s' has no valid frame rate" % scene.name)
     start = scene.frame_start
     last = bpy.types.Scene.bl_rna.properties["frame_end"].hard_max
     timing = CENTRED if times[0] < 0 else START_OF_FRAME
@@ -163,7 +163,7 @@ def key_frames(scene, labelled_keys):
     for (label, key), time in zip(labelled_keys, times):
         position = start + (time + early) * fps
         if not position <= last:
-            raise ExportError(
+            raise FlycueError(
                 "%s at %s s falls on frame %.9g at this scene's %g frames per "
                 "second, past frame %d, the last Blender has"
                 % (label, _number_text(time), position, fps, last))
@@ -181,13 +181,13 @@ def key_frames(scene, labelled_keys):
 
 def _evaluated_frames(labelled_keys, positions, fps):
     """Each key's frame as Blender evaluates it, in single precision: frame,
-    then subframe; ExportError when two keys share one."""
+    then subframe; FlycueError when two keys share one."""
     frames = [to_float32(to_float32(frame) + to_float32(subframe))
               for frame, subframe in positions]
     for index in range(1, len(frames)):
         if not frames[index] > frames[index - 1]:
             (first, a), (second, b) = labelled_keys[index - 1:index + 1]
-            raise ExportError(
+            raise FlycueError(
                 "%s and %s (%s s and %s s) fall on one frame position, %.9g, "
                 "at this scene's %g frames per second: Blender cannot show "
                 "both" % (first, second, _number_text(a.time),
@@ -197,18 +197,18 @@ def _evaluated_frames(labelled_keys, positions, fps):
 
 def read_keys(filepath):
     """The keys of the file as the game reads them, each with its label;
-    ExportError when the game does not read the file."""
+    FlycueError when the game does not read the file."""
     try:
         reading = read_animation(read_file(filepath))
     except FileRefused as error:
-        raise ExportError(str(error)) from None
+        raise FlycueError(str(error)) from None
     except MemoryError:
-        raise ExportError("not enough memory to read '%s'" % filepath) from None
+        raise FlycueError("not enough memory to read '%s'" % filepath) from None
     if reading.outcome == MALFORMED:
-        raise ExportError("'%s', %s: %s; the game does not load the file"
+        raise FlycueError("'%s', %s: %s; the game does not load the file"
                           % (filepath, reading.key_label, reading.problem))
     if reading.outcome != LOADED:
-        raise ExportError("'%s' is not JSON the game reads: %s"
+        raise FlycueError("'%s' is not JSON the game reads: %s"
                           % (filepath, reading.problem))
     return list(zip(reading.labels, reading.keys))
 
@@ -216,15 +216,15 @@ def read_keys(filepath):
 def plan_import(scene, filepath):
     """Everything the import makes, worked out before the scene changes:
     (keys in the order the game shows them with their labels, their lenses,
-    frames, the frame range, notes). ExportError for a file Blender cannot
+    frames, the frame range, notes). FlycueError for a file Blender cannot
     show as the game plays it."""
     labelled = read_keys(filepath)
     if not labelled:
-        raise ExportError("'%s' holds no keys: nothing to import" % filepath)
+        raise FlycueError("'%s' holds no keys: nothing to import" % filepath)
     try:
         return _plan(scene, labelled)
-    except ExportError as error:
-        raise ExportError("'%s', %s" % (filepath, error)) from None
+    except FlycueError as error:
+        raise FlycueError("'%s', %s" % (filepath, error)) from None
 
 
 def _plan(scene, labelled):

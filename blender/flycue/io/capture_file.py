@@ -21,7 +21,7 @@ import json
 import math
 
 from .animation_reader import FileRefused, quoted, read_file
-from .errors import ExportError
+from .errors import FlycueError
 
 FORMAT = "flycue capture"
 VERSION = 1
@@ -91,14 +91,14 @@ def _where(track_index, track, segment=None, row=None):
 
 def _row(value, where):
     if not isinstance(value, list) or len(value) != len(COLUMNS):
-        raise ExportError("%s is not a row of %d numbers (%s)"
+        raise FlycueError("%s is not a row of %d numbers (%s)"
                           % (where, len(COLUMNS), ", ".join(COLUMNS)))
     for name, item in zip(COLUMNS, value):
         if not _number(item) or not math.isfinite(item):
-            raise ExportError("%s: %s is not a finite number" % (where, name))
+            raise FlycueError("%s: %s is not a finite number" % (where, name))
     for name, item in zip(COLUMNS[4:], value[4:]):
         if not isinstance(item, int) or not -ROTATOR_LIMIT <= item < ROTATOR_LIMIT:
-            raise ExportError("%s: %s is not a whole number of rotator units"
+            raise FlycueError("%s: %s is not a whole number of rotator units"
                               % (where, name))
     return Row(float(value[0]), tuple(float(v) for v in value[1:4]),
                tuple(value[4:]))
@@ -106,35 +106,35 @@ def _row(value, where):
 
 def _track(index, value):
     if not isinstance(value, dict):
-        raise ExportError("track %d is not an object" % index)
+        raise FlycueError("track %d is not an object" % index)
     actor = value.get("actor")
     if actor not in ACTORS:
-        raise ExportError("track %d: its actor is %s, not \"ball\" or \"car\""
+        raise FlycueError("track %d: its actor is %s, not \"ball\" or \"car\""
                           % (index, quoted(actor) if isinstance(actor, str)
                              else "missing"))
     player, team = "", -1
     if actor == "car":
         player = value.get("player")
         if not isinstance(player, str):
-            raise ExportError("track %d: a car's track names its player" % index)
+            raise FlycueError("track %d: a car's track names its player" % index)
         team = value.get("team")
         if not isinstance(team, int) or isinstance(team, bool) or not 0 <= team <= 255:
-            raise ExportError("%s: its team is not a number from 0 to 255"
+            raise FlycueError("%s: its team is not a number from 0 to 255"
                               % _where(index, value))
     segments = value.get("segments")
     if not isinstance(segments, list):
-        raise ExportError("%s has no list of segments" % _where(index, value))
+        raise FlycueError("%s has no list of segments" % _where(index, value))
     rows = []
     previous = None
     for s, segment in enumerate(segments):
         if not isinstance(segment, list) or not segment:
-            raise ExportError("%s is not a list of rows" % _where(index, value, s))
+            raise FlycueError("%s is not a list of rows" % _where(index, value, s))
         rows.append([])
         for r, item in enumerate(segment):
             where = _where(index, value, s, r)
             row = _row(item, where)
             if previous is not None and not row.time > previous:
-                raise ExportError("%s: its time %g does not follow %g; a track's "
+                raise FlycueError("%s: its time %g does not follow %g; a track's "
                                   "rows go forward in replay time"
                                   % (where, row.time, previous))
             previous = row.time
@@ -143,63 +143,63 @@ def _track(index, value):
 
 
 def parse_capture(data, name):
-    """The capture in the bytes of a file called name; ExportError when it
+    """The capture in the bytes of a file called name; FlycueError when it
     is not one."""
     try:
         text = data.decode("utf-8")
     except UnicodeDecodeError as error:
-        raise ExportError("'%s' is not UTF-8 text (byte %d)"
+        raise FlycueError("'%s' is not UTF-8 text (byte %d)"
                           % (name, error.start)) from None
     try:
         document = json.loads(text)
     except ValueError as error:
-        raise ExportError("'%s' is not JSON: %s" % (name, error)) from None
+        raise FlycueError("'%s' is not JSON: %s" % (name, error)) from None
     except RecursionError:
-        raise ExportError("'%s' nests too deep to be a capture" % name) from None
+        raise FlycueError("'%s' nests too deep to be a capture" % name) from None
     if not isinstance(document, dict) or document.get("format") != FORMAT:
-        raise ExportError("'%s' is not a flycue capture (flycue_capture_stop "
+        raise FlycueError("'%s' is not a flycue capture (flycue_capture_stop "
                           "writes one); a camera animation is imported with "
                           "File > Import > flycue camera animation" % name)
     version = document.get("version")
     if version != VERSION or isinstance(version, bool):
-        raise ExportError("'%s' is a capture of version %s; this add-on reads "
+        raise FlycueError("'%s' is a capture of version %s; this add-on reads "
                           "version %d" % (name, json.dumps(version), VERSION))
     try:
         replay = document.get("replay", {})
         if not isinstance(replay, dict):
-            raise ExportError("its replay is not an object")
+            raise FlycueError("its replay is not an object")
         texts = []
         for key in ("id", "name", "map"):
             item = replay.get(key, "")
             if not isinstance(item, str):
-                raise ExportError("the replay's %s is not a text" % key)
+                raise FlycueError("the replay's %s is not a text" % key)
             texts.append(item)
         fps = replay.get("record_fps", DEFAULT_RECORD_FPS)
         if not _number(fps) or not math.isfinite(fps):
-            raise ExportError("the replay's record_fps is not a number")
+            raise FlycueError("the replay's record_fps is not a number")
         if document.get("columns", COLUMNS) != COLUMNS:
-            raise ExportError("its columns are not %s" % ", ".join(COLUMNS))
+            raise FlycueError("its columns are not %s" % ", ".join(COLUMNS))
         tracks = document.get("tracks")
         if not isinstance(tracks, list):
-            raise ExportError("it has no list of tracks")
+            raise FlycueError("it has no list of tracks")
         read = [_track(index, track) for index, track in enumerate(tracks)]
-    except ExportError as error:
-        raise ExportError("'%s': %s" % (name, error)) from None
+    except FlycueError as error:
+        raise FlycueError("'%s': %s" % (name, error)) from None
     if sum(1 for track in read if track.actor == "ball") > 1:
-        raise ExportError("'%s' has more than one track of the ball" % name)
+        raise FlycueError("'%s' has more than one track of the ball" % name)
     if not any(track.segments for track in read):
-        raise ExportError("'%s' holds no samples: nothing to import" % name)
+        raise FlycueError("'%s' holds no samples: nothing to import" % name)
     return Capture(texts[0], texts[1], texts[2], float(fps), read)
 
 
 def read_capture(path):
     """The capture in the file at path, read as the plug-in reads a file (a
-    device or a pipe is refused before it is opened); ExportError when it
+    device or a pipe is refused before it is opened); FlycueError when it
     cannot be read or is not a capture."""
     try:
         data = read_file(path)
     except FileRefused as error:
-        raise ExportError(str(error)) from None
+        raise FlycueError(str(error)) from None
     except MemoryError:
-        raise ExportError("not enough memory to read '%s'" % path) from None
+        raise FlycueError("not enough memory to read '%s'" % path) from None
     return parse_capture(data, path)

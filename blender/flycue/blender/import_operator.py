@@ -4,7 +4,8 @@ import bpy
 from bpy.props import BoolProperty, StringProperty
 from bpy_extras.io_utils import ImportHelper
 
-from .errors import ExportError
+from ..io.errors import FlycueError
+from ..io.wording import printable
 from .importer import import_camera
 
 
@@ -48,21 +49,14 @@ class IMPORT_ANIM_OT_flycue(bpy.types.Operator, ImportHelper):
                                    set_frame_range=self.set_frame_range,
                                    make_active=self.make_active,
                                    bind_marker=self.bind_marker)
-        except ExportError as error:
-            self.report({'ERROR'}, _printable("flycue import: %s" % error))
+        except FlycueError as error:
+            self.report({'ERROR'}, printable("flycue import: %s" % error))
             return {'CANCELLED'}
         for note in result.notes:
-            self.report({'WARNING'}, _printable("flycue import: %s" % note))
-        self.report({'INFO'}, _printable(
+            self.report({'WARNING'}, printable("flycue import: %s" % note))
+        self.report({'INFO'}, printable(
             "flycue: " + result.summary(self.filepath)))
         return {'FINISHED'}
-
-
-def _printable(message):
-    # A path that is not UTF-8 reaches Python with surrogates, which a
-    # report cannot hold.
-    return message.encode("utf-8", "surrogateescape").decode("utf-8",
-                                                             "replace")
 
 
 def _menu_import(self, context):

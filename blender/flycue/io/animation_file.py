@@ -11,7 +11,7 @@ was.
 import os
 import tempfile
 
-from .errors import ExportError
+from .errors import FlycueError
 from .numbers import format_float32_many
 
 # The numbers of one key, in the order they are written.
@@ -39,15 +39,15 @@ class PendingFile:
         target = os.path.abspath(filepath)
         directory = os.path.dirname(target)
         if os.path.isdir(target):
-            raise ExportError("'%s' is a folder, not a file name" % filepath)
+            raise FlycueError("'%s' is a folder, not a file name" % filepath)
         if not os.path.isdir(directory):
-            raise ExportError("folder '%s' does not exist" % directory)
+            raise FlycueError("folder '%s' does not exist" % directory)
         try:
             handle, self.temporary = tempfile.mkstemp(
                 prefix=os.path.basename(target) + ".", suffix=".tmp",
                 dir=directory)
         except OSError as error:
-            raise ExportError("cannot write into folder '%s': %s"
+            raise FlycueError("cannot write into folder '%s': %s"
                               % (directory, error.strerror or error))
         # mkstemp makes the file private; the export gets the permissions a
         # plain new file would have.
@@ -66,7 +66,7 @@ class PendingFile:
             os.replace(self.temporary, self.filepath)
         except OSError as error:
             self.discard()
-            raise ExportError("cannot write '%s': %s"
+            raise FlycueError("cannot write '%s': %s"
                               % (self.filepath, error.strerror or error))
 
     def discard(self):

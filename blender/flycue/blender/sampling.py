@@ -5,8 +5,8 @@ import math
 
 import bpy
 
-from .errors import ExportError
-from .game import GAME_FPS
+from ..io.errors import FlycueError
+from ..io.game import GAME_FPS
 
 # One sampled moment: seconds since the first moment, and the frame/subframe
 # pair that Scene.frame_set() needs to put the scene there.
@@ -45,11 +45,11 @@ def key_rate(scene, rate=None, game_fps=DEFAULT_GAME_FPS):
     """
     if rate is not None:
         if not (rate > 0 and math.isfinite(rate)):
-            raise ExportError(
+            raise FlycueError(
                 "key rate must be a positive number, got %r" % rate)
         return float(rate)
     if not (game_fps > 0 and math.isfinite(game_fps)):
-        raise ExportError(
+        raise FlycueError(
             "game frame rate must be a positive number, got %r" % game_fps)
     fps = scene_fps(scene)
     return None if fps >= game_fps else float(game_fps)
@@ -60,12 +60,12 @@ def frame_range(scene, frame_start=None, frame_end=None):
     start = scene.frame_start if frame_start is None else int(frame_start)
     end = scene.frame_end if frame_end is None else int(frame_end)
     if end < start:
-        raise ExportError(
+        raise FlycueError(
             "frame range ends (%d) before it starts (%d)" % (end, start))
     if scene.frame_step != 1:
         # A render with a step skips frames and plays the rest faster; the
         # game plays every moment at its own pace, so neither can be kept.
-        raise ExportError(
+        raise FlycueError(
             "scene '%s' has Frame Step %d; the game plays every moment of the "
             "shot, so set Frame Step to 1 (a lower key rate thins the keys "
             "out instead)" % (scene.name, scene.frame_step))
@@ -91,9 +91,9 @@ def sample_moments(scene, frame_start=None, frame_end=None, rate=None,
     start, end = frame_range(scene, frame_start, frame_end)
     fps = scene_fps(scene)
     if not fps > 0:
-        raise ExportError("scene '%s' has no valid frame rate" % scene.name)
+        raise FlycueError("scene '%s' has no valid frame rate" % scene.name)
     if timing not in TIMINGS:
-        raise ExportError("key timing must be one of %s, got %r"
+        raise FlycueError("key timing must be one of %s, got %r"
                           % (", ".join(TIMINGS), timing))
     rate = key_rate(scene, rate, game_fps)
     early = 0.0

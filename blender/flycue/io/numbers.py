@@ -9,7 +9,7 @@ import math
 from decimal import Decimal
 from fractions import Fraction
 
-from .errors import ExportError
+from .errors import FlycueError
 from .game import float32_bits, float32_from_bits, to_float32
 
 
@@ -51,10 +51,10 @@ def format_float32(value):
     would shift the camera.
     """
     if not math.isfinite(value):
-        raise ExportError("cannot write a non-finite number (%r)" % value)
+        raise FlycueError("cannot write a non-finite number (%r)" % value)
     target = to_float32(value)
     if math.isinf(target):
-        raise ExportError("number %r is too large for a 32-bit float" % value)
+        raise FlycueError("number %r is too large for a 32-bit float" % value)
     if target == 0:
         return "0"
     for digits in range(1, 10):

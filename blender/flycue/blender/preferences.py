@@ -3,8 +3,8 @@
 import bpy
 from bpy.props import EnumProperty, FloatProperty, StringProperty
 
-from .framing import FIT_WIDTH, FITS
-from .game import GAME_ASPECT_TEXT
+from ..io.framing import FIT_WIDTH, FITS
+from ..io.game import GAME_ASPECT_TEXT
 from .sampling import DEFAULT_GAME_FPS
 
 FIT_ITEMS = [
@@ -18,9 +18,9 @@ FIT_ITEMS = [
 assert tuple(item[0] for item in FIT_ITEMS) == FITS
 
 
-class FlycuePreferences(bpy.types.AddonPreferences):
-    # As an extension the package is bl_ext.<repository>.flycue.
-    bl_idname = __package__
+class GameWindowProperties:
+    """The game window the keys are made for, declared once for the
+    preferences and the export operator, which starts from them."""
 
     game_fps: FloatProperty(
         name="Game Frame Rate",
@@ -35,6 +35,15 @@ class FlycuePreferences(bpy.types.AddonPreferences):
         name="Fit", items=FIT_ITEMS, default=FIT_WIDTH,
         description="Which of Blender's angles the game's window keeps")
 
+
+# The add-on's package, this one's parent: flycue, or as an extension
+# bl_ext.<repository>.flycue.
+ADDON_PACKAGE = __package__.rpartition(".")[0]
+
+
+class FlycuePreferences(bpy.types.AddonPreferences, GameWindowProperties):
+    bl_idname = ADDON_PACKAGE
+
     def draw(self, context):
         layout = self.layout
         layout.use_property_split = True
@@ -48,7 +57,7 @@ class Settings:
     enabled (a test or script that imports it directly)."""
 
     def __init__(self, context):
-        addon = context.preferences.addons.get(__package__)
+        addon = context.preferences.addons.get(ADDON_PACKAGE)
         prefs = addon.preferences if addon else None
         self.game_fps = prefs.game_fps if prefs else DEFAULT_GAME_FPS
         self.game_aspect_text = prefs.game_aspect if prefs else GAME_ASPECT_TEXT

@@ -4,9 +4,10 @@ import bpy
 from bpy.props import BoolProperty, FloatProperty, StringProperty
 from bpy_extras.io_utils import ImportHelper
 
+from ..io.errors import FlycueError
+from ..io.game import GAME_SCALE
+from ..io.wording import printable
 from .capture_import import import_capture
-from .errors import ExportError
-from .game import GAME_SCALE
 
 
 class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
@@ -34,17 +35,11 @@ class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
         try:
             result = import_capture(context.scene, self.filepath, self.scale,
                                     set_frame_range=self.set_frame_range)
-        except ExportError as error:
-            self.report({'ERROR'}, _printable("flycue import: %s" % error))
+        except FlycueError as error:
+            self.report({'ERROR'}, printable("flycue import: %s" % error))
             return {'CANCELLED'}
-        self.report({'INFO'}, _printable("flycue: " + result.summary(self.filepath)))
+        self.report({'INFO'}, printable("flycue: " + result.summary(self.filepath)))
         return {'FINISHED'}
-
-
-def _printable(message):
-    # A path that is not UTF-8 reaches Python with surrogates, which a
-    # report cannot hold.
-    return message.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
 
 
 def _menu_import(self, context):

@@ -1,6 +1,6 @@
 """The standard arena as a wireframe guide object in Blender.
 
-Add > flycue arena guide builds it from arena.json beside this file, the
+Add > flycue arena guide builds it from io/arena.json, the
 description of the arena the host program draws too, vertex for vertex, read
 as the host reads it (arena_description). It is placed and sized the way
 the exporter's shots play: a game point
@@ -12,9 +12,9 @@ guide lands on the field in the game.
 import bpy
 from bpy.props import FloatProperty
 
-from .arena_description import ArenaError, read_arena
-from .game import GAME_SCALE
-from .game_axes import game_to_blender
+from ..io.arena_description import ArenaError, read_arena
+from ..io.game import GAME_SCALE
+from ..io.game_axes import game_to_blender
 
 GUIDE_NAME = "flycue arena guide"
 DEFAULT_SCALE = GAME_SCALE

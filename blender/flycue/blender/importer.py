@@ -142,7 +142,7 @@ def import_camera(scene, filepath, name=None, set_frame_range=True,
     """Make a camera animated by the file's keys; return an ImportResult.
     make_active makes it the scene's camera and, with bind_marker, binds it
     to a marker at the import's first frame, so that markers bound to other
-    cameras do not switch it away. On ExportError the scene is as it was."""
+    cameras do not switch it away. On FlycueError the scene is as it was."""
     plan = plan_import(scene, filepath)
     camera = _make_camera(scene, plan, _object_name(filepath, name))
     start, end = plan.frame_range

@@ -5,13 +5,13 @@ import math
 import bpy
 from mathutils import Matrix
 
-from .errors import ExportError
+from ..io.errors import FlycueError
 
 _CAMERA_TYPE_NAMES = {'ORTHO': "orthographic", 'PANO': "panoramic"}
 
 
 def find_camera(scene, name=None):
-    """Return the camera object to export, or raise ExportError saying why not.
+    """Return the camera object to export, or raise FlycueError saying why not.
 
     Only perspective cameras are accepted: the game renders with a perspective
     projection and a single field-of-view angle, so an orthographic or
@@ -21,18 +21,18 @@ def find_camera(scene, name=None):
         obj = scene.objects.get(name)
         if obj is None:
             if name in bpy.data.objects:
-                raise ExportError(
+                raise FlycueError(
                     "object '%s' exists but is not in scene '%s'"
                     % (name, scene.name))
             cameras = sorted(o.name for o in scene.objects
                              if o.type == 'CAMERA')
-            raise ExportError(
+            raise FlycueError(
                 "no object named '%s' in scene '%s' (cameras in the scene: %s)"
                 % (name, scene.name, ", ".join(cameras) or "none"))
     else:
         obj = scene.camera
         if obj is None:
-            raise ExportError(
+            raise FlycueError(
                 "scene '%s' has no active camera; set one or name the camera "
                 "to export" % scene.name)
     check_camera(obj)
@@ -40,13 +40,13 @@ def find_camera(scene, name=None):
 
 
 def check_camera(obj):
-    """Raise ExportError unless obj is a perspective camera."""
+    """Raise FlycueError unless obj is a perspective camera."""
     if obj.type != 'CAMERA':
-        raise ExportError(
+        raise FlycueError(
             "object '%s' is %s %s object, not a camera"
             % (obj.name, "an" if obj.type[:1] in "AEIOU" else "a", obj.type))
     if obj.data.type != 'PERSP':
-        raise ExportError(
+        raise FlycueError(
             "camera '%s' is %s; only perspective cameras can be played back "
             "in the game" % (obj.name, _CAMERA_TYPE_NAMES.get(
                 obj.data.type, obj.data.type)))
