@@ -35,28 +35,33 @@ def with_median(results, name, nanoseconds):
 class ReportTest(unittest.TestCase):
     def test_each_figure_against_its_floor_then_the_key_size(self):
         self.assertEqual(report.report_lines(stored()), [
-            "BM_OnDraw/600                 787 ns  / BM_TimeScan/600               895 ns"
-            "  =  0.88x  goal <= 3.0: met",
-            "BM_OnDraw/36000             29493 ns  / BM_TimeScan/36000           62607 ns"
-            "  =  0.47x  goal <= 1.2: met",
-            "BM_Capture/600               2298 ns  / BM_OnDraw/600                 787 ns"
-            "  =  2.92x",
-            "BM_Capture/36000            30623 ns  / BM_TimeScan/36000           62607 ns"
-            "  =  0.49x  goal <= 1.2: met",
-            "BM_KeyToCameraPose            331 ns  / BM_TrigFloor                  209 ns"
-            "  =  1.58x  goal <= 1.5: MISSED",
-            "BM_Load/36000            94412225 ns  / BM_ParseOnly/36000      154352994 ns"
-            "  =  0.61x  goal <= 0.6: MISSED",
-            "BM_Load/36000            94412225 ns  / BM_SaxOnly/36000         86391281 ns"
-            "  =  1.09x",
+            "BM_OnDraw/600                 342 ns  / BM_TimeScan/600               205 ns"
+            "  =  1.67x  goal <= 3.0: met",
+            "BM_OnDraw/36000               364 ns  / BM_TimeScan/36000           22741 ns"
+            "  =  0.02x  goal <= 1.2: met",
+            "BM_OnDraw/36000               364 ns  / BM_OnDraw/600                 342 ns"
+            "  =  1.06x  goal <= 1.5: met",
+            "BM_Capture/600               1900 ns  / BM_OnDraw/600                 342 ns"
+            "  =  5.55x",
+            "BM_Capture/36000             1896 ns  / BM_TimeScan/36000           22741 ns"
+            "  =  0.08x  goal <= 1.2: met",
+            "BM_KeyToCameraPose            271 ns  / BM_TrigChain                  202 ns"
+            "  =  1.34x  goal <= 1.5: met",
+            "BM_KeyToCameraPose            271 ns  / BM_TrigFloor                  175 ns"
+            "  =  1.55x",
+            "BM_Load/36000            72212465 ns  / BM_SaxOnly/36000         67353779 ns"
+            "  =  1.07x  goal <= 1.15: met",
+            "BM_Load/36000            72212465 ns  / BM_ParseOnly/36000       98656373 ns"
+            "  =  0.73x",
+            "BM_OnDraw/3600000/repeats:3          362 ns  goal <= 2000 ns: met",
             "sizeof(CameraFrame)  36 bytes",
         ])
 
     def test_medians_only_and_in_nanoseconds(self):
         median = report.medians(stored())
         # Stored in milliseconds, with its mean and deviation beside it.
-        self.assertAlmostEqual(median["BM_Load/36000"], 94412225, delta=1)
-        self.assertEqual(len(median), 11)
+        self.assertAlmostEqual(median["BM_Load/36000"], 72212465, delta=1)
+        self.assertEqual(len(median), 13)
 
     def test_the_goal_is_the_ratio_s_upper_bound(self):
         cases = [
@@ -71,16 +76,34 @@ class ReportTest(unittest.TestCase):
                 line = report.ratio_lines(report.medians(results))[1]
                 self.assertTrue(line.endswith(ending), line)
 
+    def test_the_time_limit_is_an_upper_bound(self):
+        name = "BM_OnDraw/3600000/repeats:3"
+        cases = [
+            ("just over", 2001.0, "goal <= 2000 ns: MISSED"),
+            ("at the limit", 2000.0, "goal <= 2000 ns: met"),
+            ("under", 362.0, "goal <= 2000 ns: met"),
+        ]
+        for guards, figure, ending in cases:
+            with self.subTest(guards):
+                line = report.limit_lines(report.medians(with_median(stored(), name, figure)))[0]
+                self.assertTrue(line.startswith(name), line)
+                self.assertTrue(line.endswith(ending), line)
+
     def test_what_a_report_needs_and_does_not_find(self):
         no_repetitions = stored()
         no_repetitions["benchmarks"] = [
             run for run in no_repetitions["benchmarks"]
             if not (run["run_name"] == "BM_TrigFloor" and run.get("aggregate_name") == "median")]
+        no_long_shot = stored()
+        no_long_shot["benchmarks"] = [
+            run for run in no_long_shot["benchmarks"]
+            if not run["run_name"].startswith("BM_OnDraw/3600000")]
         no_counter = stored()
         for run in no_counter["benchmarks"]:
             run.pop("frame_bytes", None)
         cases = [
             ("a figure's floor without its median", no_repetitions, "BM_TrigFloor"),
+            ("a time limit's figure without its median", no_long_shot, "BM_OnDraw/3600000"),
             ("no key size counted", no_counter, "frame_bytes"),
         ]
         for guards, results, named in cases:

@@ -29,7 +29,7 @@ void flycue::onDraw(CanvasWrapper) {
     if (!activated) {
         return;  // the clock runs during every replay, the camera only when activated
     }
-    std::optional<std::size_t> shown = selectKey(frames, animationTime - startTime);
+    std::optional<std::size_t> shown = selectKey(frames, frameTimeline, animationTime - startTime);
     if (!shown) {
         return;
     }

@@ -11,26 +11,29 @@ bool isWhiteSpace(unsigned char byte) {
 }
 
 // The second byte of the first two bytes of white space in a row at or
-// after from, or end. Blocks with no such pair are passed over without a
-// branch for each byte: most text has none at all.
+// after from, or end. A block of bytes with no two in a row at most a space
+// (every white-space byte is) is passed over without a branch for each
+// byte: most text has no such pair at all.
 const unsigned char* runAfter(const unsigned char* from, const unsigned char* end) {
-    constexpr std::size_t block = 32;
+    constexpr std::ptrdiff_t block = 32;
     const unsigned char* at = from;
-    while (static_cast<std::size_t>(end - at) > block) {
-        // Every white-space byte is at most a space; anything else the exact
-        // test below passes over.
-        unsigned low = 0;
-        for (std::size_t i = 0; i < block; ++i) {
-            low |= static_cast<unsigned>(at[i] <= ' ') & static_cast<unsigned>(at[i + 1] <= ' ');
+    while (end - at > 1) {
+        if (end - at > block) {
+            unsigned low = 0;
+            for (std::ptrdiff_t i = 0; i < block; ++i) {
+                low |=
+                    static_cast<unsigned>(at[i] <= ' ') & static_cast<unsigned>(at[i + 1] <= ' ');
+            }
+            if (low == 0) {
+                at += block;
+                continue;
+            }
         }
-        if (low != 0) {
-            break;
-        }
-        at += block;
-    }
-    for (; end - at > 1; ++at) {
-        if (isWhiteSpace(at[1]) && isWhiteSpace(at[0])) {
-            return at + 1;
+        const unsigned char* blockEnd = std::min(at + block, end - 1);
+        for (; at != blockEnd; ++at) {
+            if (isWhiteSpace(at[0]) && isWhiteSpace(at[1])) {
+                return at + 1;
+            }
         }
     }
     return end;

@@ -148,7 +148,7 @@ private:
 };
 
 inline std::uint64_t JsonTextInput::bytesRead() const {
-    return live_ != nullptr ? currentOffset_ + static_cast<std::uint64_t>(live_->next_ -
-                                                                          current_.get())
-                            : currentOffset_;
+    return live_ != nullptr
+               ? currentOffset_ + static_cast<std::uint64_t>(live_->next_ - current_.get())
+               : currentOffset_;
 }
