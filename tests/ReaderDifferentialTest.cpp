@@ -188,10 +188,9 @@ TEST(ReaderDifferentialTest, AgreesWhereTheStreamMustHoldBack) {
     }
 }
 
-// Numbers the reader converts in bounded memory: beyond 800 significant
-// digits it keeps a mark of those it leaves out, and exponents far beyond
-// any double saturate. Each must come out as the library's double, rounded
-// to float once.
+// Numbers at the edges of rounding and of the double range, long ones and
+// long exponents: each must come out as the library's double, rounded to
+// float once, whatever the buffers cut them into.
 TEST(ReaderDifferentialTest, AgreesOnLongAndExtremeNumbers) {
     // 1 + 2^-24 + 2^-53: halfway between two doubles, the lower of which is
     // halfway between two floats. Just above it the double rounds up and the
