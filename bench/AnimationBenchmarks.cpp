@@ -22,7 +22,8 @@ void BM_ParseOnly(benchmark::State& state) {
         nlohmann::json document = nlohmann::json::parse(json, nullptr, false, false);
         benchmark::DoNotOptimize(document);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * json.size()));
 }
 BENCHMARK(BM_ParseOnly)->Arg(36000)->Unit(benchmark::kMillisecond);
 
@@ -52,7 +53,8 @@ void BM_SaxOnly(benchmark::State& state) {
         bool parsed = nlohmann::json::sax_parse(json, &events);
         benchmark::DoNotOptimize(parsed);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * json.size()));
 }
 BENCHMARK(BM_SaxOnly)->Arg(36000)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +76,8 @@ void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         plugin.run(load);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(static_cast<std::size_t>(state.iterations()) * json.size()));
 }
 BENCHMARK(BM_Load)->Arg(36000)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,7 @@
 
 The add-on itself is the package folder flycue/ beside this file; this
 script loads that folder and runs the add-on's command line (--help lists
-the options). It is loaded under a name of its own, so an installed and
+the options; --version names the add-on's and the plug-in's versions). It is loaded under a name of its own, so an installed and
 enabled flycue add-on, which Blender imported as "flycue" before this script
 ran, is neither what runs nor disturbed: the command line always runs the
 code beside this file, with or without --factory-startup.
@@ -34,7 +34,17 @@ def load_package():
     return sys.modules[NAME]
 
 
+def asks_version():
+    """--version among the words after Blender's own "--"."""
+    return "--" in sys.argv and "--version" in sys.argv[sys.argv.index("--") + 1:]
+
+
 if __name__ == "__main__":
+    if asks_version():
+        sys.path.insert(0, HERE)
+        import project_versions
+        print(project_versions.version_text("flycue_export.py"))
+        sys.exit(0)
     load_package()
     command_line = importlib.import_module(NAME + ".blender.command_line")
     command_line.run_script(command_line.main)

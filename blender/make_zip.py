@@ -2,7 +2,8 @@
 
     python3 blender/make_zip.py [--out DIR]
 
-Writes DIR/flycue-VERSION.zip (DIR defaults to the current folder) holding
+Writes DIR/flycue-VERSION.zip (DIR, a folder that exists, defaults to the
+current folder) holding
 the folder flycue/ with its Python files, blender_manifest.toml, any data
 files beside them and the licence (blender/LICENSE). The one
 layout suits both ways of installing: Blender before 4.2 unpacks the zip
@@ -16,6 +17,8 @@ import os
 import re
 import sys
 import zipfile
+
+import project_versions
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACKAGE = os.path.join(HERE, "flycue")
@@ -67,7 +70,13 @@ def make_zip(out_dir):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=".", help="folder for the zip")
+    parser.add_argument("--version", action="version",
+                        version=project_versions.version_text("make_zip.py"))
     args = parser.parse_args(argv)
+    if not os.path.isdir(args.out):
+        print("make_zip: %s: no such folder; make it first, or give --out a folder that "
+              "exists" % args.out, file=sys.stderr)
+        return 1
     print(make_zip(args.out))
     return 0
 

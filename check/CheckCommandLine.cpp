@@ -12,6 +12,7 @@
 #include "ConsoleFormat.h"
 #include "GameRates.h"
 #include "PlacementRules.h"
+#include "ProgramVersion.h"
 #include "StrictNumber.h"
 
 const std::string checkUsage = fmt::format(
@@ -31,6 +32,7 @@ const std::string checkUsage = fmt::format(
     "                     keys spaced wider than a frame make the camera step\n"
     "  --strict           exit with 1 when there are warnings\n"
     "  --help             show this text\n"
+    "  --version          show the plug-in's and the Blender add-on's versions\n"
     "  --                 end of options: every word after it is a file\n"
     "\n"
     "Keys that put the camera below the standard arena's floor or outside its\n"
@@ -62,7 +64,7 @@ int checkFiles(const std::vector<std::string>& args, std::ostream& out, std::ost
     CheckSettings settings;
     std::vector<std::string> files;
     auto usageError = [&](const std::string& message) {
-        err << "flycue-check: " << message << "\n\n" << checkUsage;
+        err << "flycue-check: " << message << " (see flycue-check --help)\n";
         return 2;
     };
     bool optionsEnded = false;
@@ -74,6 +76,9 @@ int checkFiles(const std::vector<std::string>& args, std::ostream& out, std::ost
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             out << checkUsage;
+            return flushed(out, err, 0);
+        } else if (arg == "--version") {
+            out << programVersionText("flycue-check");
             return flushed(out, err, 0);
         } else if (arg == "--strict") {
             settings.strict = true;

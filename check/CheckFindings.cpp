@@ -122,7 +122,7 @@ void findNonFiniteValues(const CameraFrame& key, std::size_t i, const CameraPose
             return Found{keyName(i), "location (" + exactText(key.location[0]) + ", " +
                                          exactText(key.location[1]) + ", " +
                                          exactText(key.location[2]) + ") at scale " +
-                                         exactText(settings.scale.value_or(100.0f)) +
+                                         exactText(settings.scale.value_or(defaultAnimationScale)) +
                                          " is beyond the float range in the game: " + leftAsItIs};
         });
     }

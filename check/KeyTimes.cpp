@@ -6,7 +6,7 @@
 KeyTimes::KeyTimes(const std::vector<CameraFrame>& frames) : frames_(frames) {
     std::size_t timed = 0;
     for (const CameraFrame& key : frames) {
-        timed += std::isnan(key.time) ? 0 : 1;
+        timed += std::isnan(key.time) ? 0u : 1u;
     }
     byTime_.reserve(timed);
     for (std::size_t i = 0; i < frames.size(); ++i) {

@@ -14,7 +14,7 @@ if(MSVC)
   return()
 endif()
 target_compile_options(flycue-options INTERFACE
-  -Wall -Wextra
+  -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wpedantic
   -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse -fno-math-errno)
 
 # Neither compiler counts a float-to-integer conversion out of range as

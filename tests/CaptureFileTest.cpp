@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "CaptureFile.h"
 #include "CaptureRecording.h"
 #include "FileWriting.h"
+#include "support/TempFolder.h"
 
 // The capture file's text: what a reader gets back, its segments, its
 // streaming.
@@ -89,7 +92,7 @@ TEST(CaptureFileTest, ReadBackItHoldsWhatWasSampledBitForBit) {
     auto same = [](const json& row, float time, const CapturedPose& p) {
         ASSERT_EQ(row.size(), 7u);
         EXPECT_EQ(row[0].get<float>(), time);
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(row[1 + i].get<float>(), p.location[i]) << i;
             EXPECT_TRUE(row[4 + i].is_number_integer());
             EXPECT_EQ(row[4 + i].get<std::int32_t>(), p.rotation[i]) << i;
@@ -101,7 +104,7 @@ TEST(CaptureFileTest, ReadBackItHoldsWhatWasSampledBitForBit) {
     Rows ball = segmentsOf(tracks[0]);
     ASSERT_EQ(ball.size(), 1u);
     ASSERT_EQ(ball[0].size(), 2u);
-    const std::vector<CaptureSample>& samples = recording.samples();
+    const CaptureRecording::Samples& samples = recording.samples();
     same(ball[0][0], samples[0].time, samples[0].ball);
     same(ball[0][1], samples[1].time, samples[1].ball);
     EXPECT_TRUE(std::signbit(ball[0][0][2].get<float>())) << "-0.0 stays negative";
@@ -201,6 +204,51 @@ TEST(CaptureFileTest, TheTextGoesOutInPiecesOneSamplePerLine) {
     }
     EXPECT_EQ(lines, 20000u + 6u) << "a line per sample, six for the head and the end";
     EXPECT_EQ(json::parse(text).at("samples"), 20000);
+}
+
+// The capture the add-on's unit tests read (tests/corpus/capture/golden.json,
+// blender/tests/unit/test_capture_corpus.py): the writer gives its bytes
+// exactly, so that the writer and the add-on's reader cannot drift apart
+// unseen. A sample of each kind the reader meets: the ball gone for a tick, a
+// car that joins late and one that leaves, a seek forward, texts to escape,
+// numbers whose shortest digits are long, rotations at their ends.
+TEST(CaptureFileTest, WritesTheCorpusCaptureTheAddOnReads) {
+    CaptureRecording recording(20);
+    const float ticks[] = {0.0f,         1.0f / 30.0f, 2.0f / 30.0f,
+                           3.0f / 30.0f, 1.0f,         1.0f + 1.0f / 30.0f};
+    for (std::size_t i = 0; i < std::size(ticks); ++i) {
+        const float t = ticks[i];
+        ASSERT_TRUE(recording.begin(t));
+        if (i != 2) {  // the ball explodes for a tick
+            recording.setBall(pose(0.1f * static_cast<float>(i), -0.0f, 92.75f + t, 0, 0,
+                                   static_cast<std::int32_t>(300 * i)));
+        }
+        recording.addCar("Marlowe", 0, pose(-2048.0f + t, -2560.0f, 17.01f, -16384, 32767, -32768));
+        if (i == 1 || i == 2) {
+            recording.addCar("Zoë \"Z\"", 1,
+                             pose(1e20f, -1.17549435e-38f, 3.4028235e38f, 1, -1, 65535));
+        }
+        if (i >= 3) {
+            recording.addCar("Quill", 0, pose(t / 3.0f, 2.0f / 3.0f, 17.0f, 0, 9340, 0));
+        }
+    }
+    PieceSink sink;
+    ASSERT_TRUE(
+        writeCaptureFile({"7C1D", "Kickoff \"goal\"\n", "Stadium_P", 30.0f}, recording, sink));
+    const std::filesystem::path corpus =
+        std::filesystem::path(FLYCUE_CORPUS_DIR) / "capture" / "golden.json";
+    const std::string text = sink.text();
+    EXPECT_EQ(text, readFile(corpus));
+    if (text != readFile(corpus)) {
+        // The text as written now, beside the build, for a change that is meant.
+        std::ofstream out("capture-golden.json", std::ios::binary);
+        out << text;
+        out.close();
+        ADD_FAILURE() << (out ? "written to capture-golden.json in "
+                              : "could not write capture-golden.json in ")
+                      << std::filesystem::current_path()
+                      << "; when the change is meant, it is the new " << corpus;
+    }
 }
 
 TEST(CaptureFileTest, ASinkThatFailsEndsTheWriting) {

@@ -307,7 +307,7 @@ TEST(CheckProgramTest, NanTimesAreNeitherRepeatedNorOrdered) {
     CheckFindings findings = findProblems(frames, settings);
     ASSERT_EQ(findings.total(), 3u);
     ASSERT_EQ(findings.shown.size(), 3u);
-    for (int i : {0, 1}) {
+    for (std::size_t i : {0u, 1u}) {
         EXPECT_EQ(findings.shown[i].kind, CheckFinding::Kind::nonFinite);
         EXPECT_EQ(findings.shown[i].where, "key " + std::to_string(i + 1));
         EXPECT_EQ(findings.shown[i].text,
@@ -494,11 +494,9 @@ TEST(CheckProgramTest, TheFileNameAndTheOptionsAreShownEscaped) {
     std::string clean = folder.write("clean.json", keys({key("0")})).string();
     CheckRun option = runCheckWith({"--scale", "\x1b[2J\xC2\x9B", clean});
     EXPECT_EQ(option.status, 2);
-    EXPECT_EQ(option.err.rfind("flycue-check: --scale needs a number in the float range, not "
-                               "\"\\u001b[2J\\u009b\"\n",
-                               0),
-              0u)
-        << option.err;
+    EXPECT_EQ(option.err,
+              "flycue-check: --scale needs a number in the float range, not "
+              "\"\\u001b[2J\\u009b\" (see flycue-check --help)\n");
 #if defined(_WIN32)
     GTEST_SKIP() << "a Windows file name holds no ESC, and the ANSI code pages no C1 control";
 #else

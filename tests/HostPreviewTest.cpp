@@ -145,8 +145,7 @@ TEST(HostPreviewTest, PlacementOptionsBelongToThePreview) {
         HostRun run = runHostWith(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with(std::string("flycue-host: ") + c.error + "\n\n"))
-            << run.err;
+        EXPECT_EQ(run.err, std::string("flycue-host: ") + c.error + " (see flycue-host --help)\n");
     }
 }
 

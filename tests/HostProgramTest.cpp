@@ -1,9 +1,14 @@
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include "ConsoleFormat.h"
 #include "ConsoleLine.h"
@@ -26,6 +31,66 @@ TEST(HostProgramTest, StandardOutputCarriesExactlyThePluginsLines) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Usage: flycue_scale <scale>\n");
     EXPECT_EQ(run.err, "");
+}
+
+// An output that keeps what it is given until it is flushed, as standard
+// output to a pipe does; and an input that notes what had been flushed when
+// each line was asked for.
+class HeldOutput : public std::streambuf {
+public:
+    std::string flushed;
+
+protected:
+    int_type overflow(int_type c) override {
+        held_ += traits_type::to_char_type(c);
+        return c;
+    }
+    int sync() override {
+        flushed += held_;
+        held_.clear();
+        return 0;
+    }
+
+private:
+    std::string held_;
+};
+
+class NotingInput : public std::streambuf {
+public:
+    NotingInput(std::vector<std::string> lines, const HeldOutput& output)
+        : lines_(std::move(lines)), output_(output) {}
+    std::vector<std::string> flushedAtEachRead;
+
+protected:
+    int_type underflow() override {
+        if (next_ == lines_.size()) {
+            return traits_type::eof();
+        }
+        flushedAtEachRead.push_back(output_.flushed);
+        std::string& line = lines_[next_++];
+        setg(line.data(), line.data(), line.data() + line.size());
+        return traits_type::to_int_type(line[0]);
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    const HeldOutput& output_;
+};
+
+TEST(HostProgramTest, ThePluginsLinesGoOutBeforeStandardInputIsReadAgain) {
+    // A program that writes a line and waits for its answer gets it: the
+    // output tied to the input is flushed before each read.
+    HeldOutput held;
+    std::ostream out(&held);
+    NotingInput noting({"flycue_load\n", "flycue_start_time 2\n"}, held);
+    std::istream in(&noting);
+    in.tie(&out);
+    std::ostringstream err;
+    EXPECT_EQ(runHost({"--module", builtModulePath(), "-"}, in, out, err), 0);
+    EXPECT_EQ(noting.flushedAtEachRead,
+              (std::vector<std::string>{"", "Usage: flycue_load <filename>\n"}));
+    EXPECT_EQ(held.flushed, "Usage: flycue_load <filename>\nStart time: 2.0\n");
 }
 
 TEST(HostProgramTest, ScriptLinesFollowTheCommandLineOnes) {
@@ -72,7 +137,9 @@ TEST(HostProgramTest, BadUsageExitsWithTwo) {
         HostRun run = runHostWith(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err, "");
+        // One line with its cause, not the whole help.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.err.starts_with("flycue-host: ")) << run.err;
     }
 }
 
@@ -90,7 +157,13 @@ TEST(HostProgramTest, InputThatCannotBeReadExitsWithTwo) {
         {"a script that is not there",
          {missing},
          false,
-         "flycue-host: cannot open the script " + missing + "\n"},
+         "flycue-host: cannot open the script " + missing + ": No such file or directory\n"},
+#ifndef _WIN32
+        {"a script that is a device never ends",
+         {"/dev/zero"},
+         false,
+         "flycue-host: cannot read the script /dev/zero: it is a device, not a file\n"},
+#endif
         {"a script that is a folder",
          {folder.path().string()},
          false,
@@ -131,6 +204,37 @@ TEST(HostProgramTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(run.err, "");
 }
 
+TEST(HostProgramTest, AFailedLineFailsAnUnattendedRun) {
+    TempFolder folder;
+    const std::string failing = folder.write("failing.txt", "flycue_load missing.json\n").string();
+    const std::string good = folder.write("good.txt", "flycue_start_time 3\n").string();
+    struct Case {
+        const char* note;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+    };
+    const Case cases[] = {
+        {"an Error: line from -e", {"-e", "flycue_load missing.json"}, "", 1},
+        {"an Error: line from a script", {failing}, "", 1},
+        {"an Error: line from piped standard input", {}, "flycue_load missing.json\n", 1},
+        {"a usage line is not an error", {"-e", "flycue_scale"}, "", 0},
+        {"a good script", {good}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        std::vector<std::string> args{"--module", builtModulePath(), "--data-dir",
+                                      folder.path().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        std::ostringstream err;
+        // At a terminal a person saw the line, and the session still ends
+        // with 0 (HostConsoleTest.TypedLinesRunUntilCtrlD).
+        EXPECT_EQ(runHost(args, in, out, err), c.status) << out.str() << err.str();
+    }
+}
+
 TEST(HostProgramTest, LostStandardOutputFailsTheRun) {
     // Whatever wrote to it: the plug-in's lines or the usage text.
     for (const std::vector<std::string>& args :
@@ -169,6 +273,39 @@ TEST(HostProgramTest, OutputFileThatCannotBeWrittenFailsTheRun) {
             EXPECT_EQ(run.err, c.err);
         }
     }
+#endif
+}
+
+TEST(HostProgramTest, AFileSizeLimitFailsTheWritesAndLeavesNothingBehind) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no file size limit";
+#else
+    // Past the limit (ulimit -f) a write fails with EFBIG, instead of the
+    // signal that would end the run without a word and leave its temporaries.
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "flycue");
+    const std::string trace = (folder.path() / "trace.csv").string();
+    const std::string capture = (folder.path() / "flycue" / "play.json").string();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    HostRun run = runHostWith({"--data-dir", folder.path().string(), "--trace", trace, "-e",
+                               "replay_start", "-e", "flycue_capture_start play.json", "-e",
+                               "replay_play 10", "-e", "flycue_capture_stop"});
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(run.status, 1);
+    const std::string failed = "Error: failed to write file: " + capture + ": File too large";
+    EXPECT_EQ(run.out, "Capturing to " + capture + "\n" + failed +
+                           " (the capture is kept: flycue_capture_stop tries again)\n" + failed +
+                           " (the plug-in is unloading: the capture is lost)\n");
+    EXPECT_EQ(run.err, "flycue-host: writing the trace file " + trace + " failed\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"flycue"}) << "no temporary file left behind";
 #endif
 }
 
@@ -243,10 +380,10 @@ TEST(HostProgramTest, FrameRatesAreBounded) {
                 c.args[0] == "--render-fps"
                     ? "flycue-host: --render-fps needs a rate from one frame a day (1/86400) up "
                       "to 1000, not \"" +
-                          c.args[1] + "\"\n"
+                          c.args[1] + "\""
                     : "flycue-host: " + c.args[0] + " needs a positive number up to 1000, not \"" +
-                          c.args[1] + "\"\n";
-            EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
+                          c.args[1] + "\"";
+            EXPECT_EQ(run.err, expected + " (see flycue-host --help)\n");
         } else {
             EXPECT_EQ(run.err, "");
         }
@@ -609,7 +746,8 @@ TEST(HostProgramTest, ARunThatFailsBeforeItStartsLeavesEveryOutputAsItWas) {
         {"a script that is not there",
          {(folder.path() / "missing.txt").string()},
          2,
-         "flycue-host: cannot open the script " + (folder.path() / "missing.txt").string() + "\n"},
+         "flycue-host: cannot open the script " + (folder.path() / "missing.txt").string() +
+             ": No such file or directory\n"},
         {"a module that does not load",
          {"--module", (folder.path() / "missing.so").string()},
          1,

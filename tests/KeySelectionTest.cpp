@@ -221,7 +221,7 @@ TEST(KeySelectionTest, TheSearchAgreesWithOnePassOnBothCorpora) {
             SCOPED_TRACE(item.path().string());
             EXPECT_TRUE(searchAgrees(loaded.frames));
             ++lists;
-            ascending += keyTimeline(loaded.frames).ascending ? 1 : 0;
+            ascending += keyTimeline(loaded.frames).ascending ? 1u : 0u;
         }
     }
     // Both kinds of list are among them, so both ways are compared.
@@ -251,7 +251,7 @@ TEST(KeySelectionTest, TheSearchAgreesWithOnePassOnGeneratedLists) {
                 std::swap(times[random() % length], times[random() % length]);
             }
             std::vector<CameraFrame> keys = keysAt(times);
-            ascending += keyTimeline(keys).ascending ? 1 : 0;
+            ascending += keyTimeline(keys).ascending ? 1u : 0u;
             ASSERT_TRUE(searchAgrees(keys)) << "length " << length << ", round " << round;
         }
     }

@@ -138,10 +138,12 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
     const std::string exhausted = "Error: not enough memory to load file: huge.json";
     std::size_t loadedRuns = 0;
     std::size_t exhaustedRuns = 0;
-    for (rlim_t megabytes : {32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024}) {
+    for (rlim_t megabytes : {32u, 48u, 64u, 96u, 128u, 192u, 256u, 384u, 512u, 768u, 1024u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun run = runLimited(args, megabytes << 20);
-        ASSERT_EQ(run.status, 0) << run.out;
+        // An unattended run with a line that failed ends with 1; no limit
+        // ends it with a signal.
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << run.out;
         // The old animation's line, the huge one's, then the status report,
         // whose frame count shows which animation the plug-in now holds.
         std::vector<std::string> lines = linesOf(run.out);
@@ -149,9 +151,11 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
         EXPECT_EQ(lines[0], "Loaded 2 frames");
         if (lines[1] == loaded) {
             ++loadedRuns;
+            EXPECT_EQ(run.status, 0);
             EXPECT_EQ(lines[5], "Animation frames: 600000");
         } else {
             ++exhaustedRuns;
+            EXPECT_EQ(run.status, 1);
             EXPECT_EQ(lines[1], exhausted);
             EXPECT_EQ(lines[5], "Animation frames: 2") << "the old animation stays";
         }
@@ -190,11 +194,11 @@ TEST(MemoryLimitTest, TheCheckerChecksWhereverTheHostLoads) {
         "flycue_load warned.json"};
     std::size_t checkedRuns = 0;
     std::size_t exhaustedRuns = 0;
-    for (rlim_t megabytes : {32, 48, 64, 96, 256, 1024}) {
+    for (rlim_t megabytes : {32u, 48u, 64u, 96u, 256u, 1024u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun hosted = runLimited(hostArgs, megabytes << 20);
-        ASSERT_EQ(hosted.status, 0) << hosted.out;
         bool hostLoads = hosted.out == "Loaded 600000 frames\n";
+        ASSERT_EQ(hosted.status, hostLoads ? 0 : 1) << hosted.out;
         LimitedRun checked = runLimited({checker, file}, megabytes << 20);
         std::vector<std::string> lines = linesOf(checked.out);
         ASSERT_FALSE(lines.empty()) << checked.status;
@@ -263,7 +267,7 @@ TEST(MemoryLimitTest, ALoadsMemoryDoesNotFollowTheFilesWhiteSpace) {
             "-e",
             "flycue_load shot.json"};
         LimitedRun limited = runLimited(args, rlim_t{40} << 20);
-        EXPECT_EQ(limited.status, 0);
+        EXPECT_EQ(limited.status, c.line != nullptr ? 0 : 1);
         std::string expected = c.line != nullptr
                                    ? std::string(c.line)
                                    : "Error: failed to parse file: " +
@@ -325,18 +329,21 @@ TEST(MemoryLimitTest, WhatTheLibraryHoldsRunsOutInOneLine) {
         folder.write("data/flycue/shot.json", c.bytes);
         std::size_t loadedRuns = 0;
         std::size_t exhaustedRuns = 0;
-        for (rlim_t megabytes : {40, 64, 96, 128, 192, 512}) {
+        for (rlim_t megabytes : {40u, 64u, 96u, 128u, 192u, 512u}) {
             SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
             LimitedRun limited = runLimited(args, megabytes << 20);
-            ASSERT_EQ(limited.status, 0) << limited.out;
+            ASSERT_TRUE(limited.status == 0 || limited.status == 1)
+                << limited.status << limited.out;
             std::vector<std::string> lines = linesOf(limited.out);
             ASSERT_GE(lines.size(), 6u) << limited.out;
             EXPECT_EQ(lines[0], "Loaded 2 frames");
             if (lines[1] == "Loaded 1 frames") {
                 ++loadedRuns;
+                EXPECT_EQ(limited.status, 0);
                 EXPECT_EQ(lines[5], "Animation frames: 1");
             } else {
                 ++exhaustedRuns;
+                EXPECT_EQ(limited.status, 1) << "a line that failed fails the run";
                 EXPECT_EQ(lines[1], "Error: not enough memory to load file: shot.json");
                 EXPECT_EQ(lines[5], "Animation frames: 2") << "the old animation stays";
             }
@@ -372,7 +379,7 @@ TEST(MemoryLimitTest, AHugeConsoleLineIsRefusedInBoundedMemory) {
     const std::vector<std::string> args = {(programFolder() / "flycue-host").string(), "--module",
                                            (programFolder() / moduleFileName("flycue")).string(),
                                            script};
-    for (rlim_t megabytes : {64, 256, 800}) {
+    for (rlim_t megabytes : {64u, 256u, 800u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun run = runLimited(args, megabytes << 20, errPath);
         EXPECT_EQ(run.status, 0);

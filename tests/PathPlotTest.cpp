@@ -94,7 +94,9 @@ protected:
         std::string svgPath = (folder.path() / "path.svg").string();
         args.insert(args.end(), {"--plot", svgPath});
         HostRun plotted = runHostWith(args);
-        EXPECT_EQ(plotted.status, 0);
+        // A line that printed an Error: fails both runs alike.
+        EXPECT_EQ(plotted.status, plain.status);
+        EXPECT_LE(plain.status, 1);
         EXPECT_EQ(plotted.err, "");
         EXPECT_EQ(plotted.out, plain.out) << "the legend's flycue_show stays off standard output";
         return readFile(svgPath);
@@ -385,7 +387,9 @@ TEST_F(PathPlotTest, ACutIsAJumpFarLongerThanTheStepsAroundIt) {
             if (i == 120) {
                 before = y;
             }
-            y += i == 120 ? c.jump : i == 0 ? 0.0 : c.steps[i % c.steps.size()];
+            y += i == 120 ? c.jump
+                 : i == 0 ? 0.0
+                          : c.steps[static_cast<std::size_t>(i) % c.steps.size()];
             camera.location = {0.0f, static_cast<float>(y), 100.0f};
             samples.add(static_cast<float>(i) / 60.0f, camera, i == 0);
         }

@@ -464,10 +464,7 @@ TEST(PlaybackTest, AKeyWhosePoseIsNotFiniteLeavesTheCameraAsItIs) {
              k.rotation[0] = k.rotation[1] = k.rotation[2] = k.rotation[3] = 0.0f;
          })},
     };
-    const std::vector<HostCall> stopped = {
-        HostCall::CanvasCopied,   HostCall::IsInReplay,           HostCall::GetGameEventAsReplay,
-        HostCall::IsNull,         HostCall::GetReplayTimeElapsed, HostCall::GetSecondsElapsed,
-        HostCall::ReplayReleased, HostCall::CanvasReleased,       HostCall::CanvasReleased};
+    // Each frame makes the calls of one that sets no camera (stopped, above).
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
         ASSERT_FALSE(posemath::isFinitePose(keyToCameraPose(c.key, 100.0f, {0, 0, 0})));

@@ -46,7 +46,7 @@ TEST_F(RegistrationTest, RecordHoldsEveryFieldAtItsPlace) {
     std::memcpy(&pluginKind, bytes + 40, 4);
     EXPECT_EQ(apiVersion, 95);
     EXPECT_EQ(pluginKind, 16);
-    for (std::size_t offset : {4, 5, 6, 7, 44, 45, 46, 47}) {
+    for (std::size_t offset : {4u, 5u, 6u, 7u, 44u, 45u, 46u, 47u}) {
         EXPECT_EQ(bytes[offset], 0) << "alignment byte " << offset;
     }
     EXPECT_STREQ(record->fileName, "source/registration.cpp");

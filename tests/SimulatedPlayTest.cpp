@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "bakkesmod/wrappers/Engine/UnrealStringWrapper.h"
 #include "bakkesmod/wrappers/GameEvent/ReplayWrapper.h"
 #include "bakkesmod/wrappers/GameObject/BallWrapper.h"
@@ -18,7 +16,6 @@
 #include "bakkesmod/wrappers/ReplayServerWrapper.h"
 #include "bakkesmod/wrappers/arraywrapper.h"
 #include "hostsim/Game.h"
-#include "support/TempFolder.h"
 
 // The simulated replay's play: the ball and the cars, their paths between
 // the replay's ticks, and the wrappers a plug-in reaches them through.
@@ -30,31 +27,6 @@ using hostsim::SimulatedPlay;
 double distance(const Vector& a, const Vector& b) {
     double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-// The add-on draws the ball and the cars at the sizes the simulated game
-// gives them; its shared values (blender/flycue/io/game.py) hold their copy.
-TEST(SimulatedPlayTest, TheAddOnsSizesOfTheBallAndTheCarsAreTheGames) {
-    std::string text = readFile(std::filesystem::path(FLYCUE_SOURCE_DIR) / "blender" / "flycue" /
-                                "io" / "game.py");
-    auto numbers = [&](const std::string& name) {
-        std::smatch found;
-        std::regex line("\\n" + name + R"( = \(?([-0-9., ]+)\)?\n)");
-        EXPECT_TRUE(std::regex_search(text, found, line)) << name;
-        std::vector<float> values;
-        std::string list = found.size() > 1 ? found[1].str() : "";
-        for (std::size_t at = 0; at < list.size();) {
-            std::size_t end = list.find(',', at);
-            values.push_back(std::stof(list.substr(at, end - at)));
-            at = end == std::string::npos ? list.size() : end + 1;
-        }
-        return values;
-    };
-    EXPECT_EQ(numbers("BALL_RADIUS"), std::vector<float>{SimulatedPlay::ballRadius});
-    EXPECT_EQ(numbers("CAR_HITBOX_SIZE"), std::vector<float>(std::begin(hostsim::carHitboxSize),
-                                                             std::end(hostsim::carHitboxSize)));
-    EXPECT_EQ(numbers("CAR_HITBOX_OFFSET"), std::vector<float>(std::begin(hostsim::carHitboxOffset),
-                                                               std::end(hostsim::carHitboxOffset)));
 }
 
 TEST(SimulatedPlayTest, TicksHoldThePlayAndTheGameMovesStraightBetweenThem) {

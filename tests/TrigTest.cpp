@@ -272,7 +272,7 @@ TEST(TrigTest, AsinAcosEitherSideOfEachEvaluationInterval) {
     // changes interval at multiples of 1/64: x = k/64 and x = 1 - k^2/2048.
     Checker checker;
     for (int k = 1; k <= 32; ++k) {
-        for (float x : {k / 64.0f, 1.0f - static_cast<float>(k * k) / 2048}) {
+        for (float x : {static_cast<float>(k) / 64.0f, 1.0f - static_cast<float>(k * k) / 2048}) {
             for (float near : {std::nextafter(x, 0.0f), x, std::nextafter(x, 1.0f)}) {
                 checkAsinAcosBothSigns(checker, near);
             }

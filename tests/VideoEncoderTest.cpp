@@ -114,7 +114,8 @@ TEST_F(VideoEncoderTest, TheEncodersStandardOutputIsNotTheHosts) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readFile(path.folder() / "its-output"), "/dev/null\n");
     ViewVideo shape(video, 16.0 / 9.0, 60.0, 30.0, std::cerr);
-    EXPECT_EQ(fs::file_size(video), 6u * 4 * shape.width() * shape.height())
+    EXPECT_EQ(fs::file_size(video),
+              6u * 4 * static_cast<unsigned>(shape.width()) * static_cast<unsigned>(shape.height()))
         << "every frame, under the video's own name";
     EXPECT_EQ(namesIn(folder.path()), "view.mp4;");
 }
@@ -154,7 +155,8 @@ TEST_F(VideoEncoderTest, AnInterruptedRunStillFinishesTheVideo) {
     EXPECT_EQ(runHost(args, in, out, err), 130);
     EXPECT_EQ(err.str(), "flycue-host: stopped by SIGINT; the outputs hold the session so far\n");
     ViewVideo shape(video, 16.0 / 9.0, 60.0, 30.0, std::cerr);
-    EXPECT_EQ(fs::file_size(video), 3u * 4 * shape.width() * shape.height())
+    EXPECT_EQ(fs::file_size(video),
+              3u * 4 * static_cast<unsigned>(shape.width()) * static_cast<unsigned>(shape.height()))
         << "the frames rendered before the interrupt, told to the encoder and finished";
 }
 

@@ -78,7 +78,7 @@ TEST(ViewSheetTest, ManyIntervalsAreThinnedEvenlyKeepingBothEnds) {
         EXPECT_NEAR(times.back(), std::floor(last / c.every) * c.every, 2.0 / 60.0);
         // Evenly: every step between two tiles is within one interval (and
         // a stride's rounding) of the mean step.
-        double mean = (times.back() - times.front()) / (times.size() - 1);
+        double mean = (times.back() - times.front()) / static_cast<double>(times.size() - 1);
         for (std::size_t i = 1; i < times.size(); ++i) {
             EXPECT_NEAR(times[i] - times[i - 1], mean, mean * 0.5 + c.every) << "tile " << i;
         }
@@ -234,7 +234,7 @@ TEST(ViewSheetTest, ViewOptionsThatCannotBeUsedAreUsageErrors) {
         SCOPED_TRACE(c.note);
         HostRun run = runHostWith(c.args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("flycue-host: ") + c.error);
+        EXPECT_EQ(run.err, std::string("flycue-host: ") + c.error + " (see flycue-host --help)\n");
     }
 }
 

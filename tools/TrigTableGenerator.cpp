@@ -94,7 +94,7 @@ void asinRows(Tables& t) {
     for (int k = 1; k <= 31; ++k) {
         Real c, a0, a1, term, sum;
         Real h[11];
-        mpfr_set_ui(*c, 2 * k + 1, MPFR_RNDN);
+        mpfr_set_ui(*c, static_cast<unsigned long>(2 * k + 1), MPFR_RNDN);
         mpfr_div_ui(*c, *c, 128, MPFR_RNDN);
         mpfr_sqr(*a0, *c, MPFR_RNDN);
         mpfr_ui_sub(*a0, 1, *a0, MPFR_RNDN);
@@ -105,18 +105,18 @@ void asinRows(Tables& t) {
             mpfr_mul(*sum, *a1, *h[n - 1], MPFR_RNDN);
             mpfr_mul_d(*sum, *sum, 0.5 - n, MPFR_RNDN);
             if (n >= 2) {
-                mpfr_mul_ui(*term, *h[n - 2], n - 1, MPFR_RNDN);
+                mpfr_mul_ui(*term, *h[n - 2], static_cast<unsigned long>(n - 1), MPFR_RNDN);
                 mpfr_add(*sum, *sum, *term, MPFR_RNDN);
             }
             mpfr_div(*sum, *sum, *a0, MPFR_RNDN);
-            mpfr_div_ui(*h[n], *sum, n, MPFR_RNDN);
+            mpfr_div_ui(*h[n], *sum, static_cast<unsigned long>(n), MPFR_RNDN);
         }
         AsinRow& row = t.asinRows[k - 1];
         mpfr_asin(*term, *c, MPFR_RNDN);
         row.value = nearest(*term);
         row.slope = nearest(*h[0]);
         for (int m = 2; m <= 11; ++m) {
-            mpfr_div_ui(*term, *h[m - 1], m, MPFR_RNDN);
+            mpfr_div_ui(*term, *h[m - 1], static_cast<unsigned long>(m), MPFR_RNDN);
             row.higher[m - 2] = mpfr_get_d(*term, MPFR_RNDN);
         }
     }

@@ -30,7 +30,7 @@ bl_info = {
     "name": "flycue camera export",
     "author": "flycue",
     "version": (1, 1, 0),
-    "blender": (2, 93, 0),
+    "blender": (3, 4, 0),
     "location": "File > Export / Import > flycue camera animation (.json); "
                 "File > Import > flycue capture (.json); "
                 "Add > flycue arena guide",

@@ -5,13 +5,15 @@
 
 For each case: a flycue-host session captures the simulated replay's play
 (flycue_capture_start, flycue_capture_stop); Blender imports the capture
-(File > Import > flycue capture), puts a fixed camera with a Track To
-constraint on the imported ball and exports it, the export's summary naming
-the flycue_start_time that plays the shot on the captured replay; a second
-session plays that export with that start time over the same replay, the
-camera view projecting the ball (--view-points). On every frame the ball's
-centre must lie within the case's distance of the window's centre, in
-pixels of a 1920-pixel-wide window.
+(File > Import > flycue capture) at the case's scale, puts a fixed camera
+with a Track To constraint on the imported ball and exports it, the
+export's summary giving the console lines that play the shot on the
+captured replay (flycue_load, flycue_scale when the scale is not 100,
+flycue_start_time, flycue_activate); a second session runs those lines as
+they are over the same replay, the camera view projecting the ball
+(--view-points). On every frame the ball's centre must lie within the
+case's distance of the window's centre, in pixels of a 1920-pixel-wide
+window.
 
 What keeps it off the centre, and the distances held:
 - The camera's rotation reaches the game in whole rotator units (65536 to
@@ -25,7 +27,7 @@ What keeps it off the centre, and the distances held:
   plug-in holds the key nearest in time, up to half a key interval (the
   export samples 144 keys a second between Blender's frames) away. The
   ball flies at up to 2000 game units a second some 3000 units from the
-  camera: about 2000 / 144 / 3000 radians, 11 pixels at most (4.5 are
+  camera: about 2000 / 144 / 3000 radians, 11 pixels at most (5.6 are
   measured); 16 are held.
 Exit status 0 when every case holds.
 """
@@ -43,17 +45,27 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH_PIXELS = 1920
 
-# name, render fps, replay Hz, most pixels off the centre, what it guards.
+# name, render fps, replay Hz, the import's scale, most pixels off the
+# centre, what it guards.
 CASES = [
-    ("aligned", 60, 30, 1.0,
+    ("aligned", 60, 30, 100.0, 1.0,
      "every tick begins on a frame: only the rotator's rounding is left"),
-    ("between-ticks", 144, 30, 16.0,
+    ("scale-250", 60, 30, 250.0, 1.0,
+     "imported at another scale: the summary's flycue_scale plays it so"),
+    ("between-ticks", 144, 30, 100.0, 16.0,
      "ticks between frames: the capture's sample a frame late at most, the "
      "key held half a key interval at most"),
 ]
 # The capture: from just before the kickoff through the bounces and the shot
 # (the ball explodes at 7 s); the shot then plays from the replay's start.
 CAPTURE_FROM, CAPTURE_TO = 0.5, 6.0
+
+
+def first_sample(hz):
+    """The replay time of the capture's first sample: the first tick after
+    its start (the frame that starts it shows the start's tick with the
+    actors a frame on, and is not sampled)."""
+    return CAPTURE_FROM + 1.0 / hz
 
 BLENDER_SCRIPT = r"""
 import sys, bpy
@@ -66,11 +78,11 @@ for thing in list(scene.objects):
     bpy.data.objects.remove(thing)
 scene.render.fps, scene.render.fps_base = 60, 1
 scene.frame_start = 1
-assert bpy.ops.import_scene.flycue_capture(filepath=%(capture)r, scale=100.0) == {'FINISHED'}
+assert bpy.ops.import_scene.flycue_capture(filepath=%(capture)r, scale=%(scale)r) == {'FINISHED'}
 camera = bpy.data.objects.new("shot", bpy.data.cameras.new("shot"))
 scene.collection.objects.link(camera)
 # Beside the field at the halfway line, above the ball's path.
-camera.location = (-35.0, 0.0, 10.0)
+camera.location = (-3500.0 / %(scale)r, 0.0, 1000.0 / %(scale)r)
 track = camera.constraints.new('TRACK_TO')
 track.target = bpy.data.objects["ball"]
 track.track_axis, track.up_axis = 'TRACK_NEGATIVE_Z', 'UP_Y'
@@ -98,7 +110,7 @@ def host(args, data, fps, hz, lines, extra=()):
 
 
 def run_case(args, case, work):
-    name, fps, hz, most, _ = case
+    name, fps, hz, scale, most, _ = case
     data = os.path.join(work, name)
     os.makedirs(os.path.join(data, "flycue"), exist_ok=True)
     said = host(args, data, fps, hz, [
@@ -113,20 +125,25 @@ def run_case(args, case, work):
         out.write(BLENDER_SCRIPT % {
             "addon": os.path.dirname(HERE),
             "capture": os.path.join(data, "flycue", "play.json"),
-            "shot": shot, "game_fps": float(fps)})
+            "shot": shot, "game_fps": float(fps), "scale": scale})
     output = run([args.blender, "-b", "--factory-startup", "--python-exit-code", "1",
                   "--python", script], "Blender")
-    found = re.search(r"flycue_start_time (\S+) plays it on the captured replay", output)
+    found = re.search(r"to play it on the captured replay: (.*)$", output, re.M)
     if not found:
-        raise RuntimeError("the export's summary names no flycue_start_time:\n%s"
+        raise RuntimeError("the export's summary gives no console lines:\n%s"
                            % output.strip()[-2000:])
-    start = found.group(1)
+    lines = found.group(1).split(", ")
+    starts = [line.split()[1] for line in lines if line.startswith("flycue_start_time ")]
+    scales = [line for line in lines if line.startswith("flycue_scale ")]
+    expected = ["flycue_scale %r" % scale] if scale != 100.0 else []
+    if lines[0] != "flycue_load shot.json" or lines[-1] != "flycue_activate" \
+            or len(starts) != 1 or scales != expected:
+        raise RuntimeError("the export's summary gives the lines %r" % lines)
+    start = starts[0]
 
     points = os.path.join(work, name + ".points.csv")
-    host(args, data, fps, hz, [
-        "flycue_load shot.json", "flycue_start_time " + start, "flycue_activate",
-        "replay_start 0", "replay_play %g" % CAPTURE_TO],
-        ["--view-points", points])
+    host(args, data, fps, hz, lines + ["replay_start 0", "replay_play %g" % CAPTURE_TO],
+         ["--view-points", points])
     worst, frames = 0.0, 0
     worst_frame = None
     with open(points, newline="", encoding="utf-8") as stream:
@@ -139,18 +156,18 @@ def run_case(args, case, work):
             if off > worst:
                 worst, worst_frame = off, row["frame"]
     problems = []
-    shot_frames = int((CAPTURE_TO - CAPTURE_FROM) * fps)
+    shot_frames = int((CAPTURE_TO - first_sample(hz)) * fps)
     if not shot_frames - 2 <= frames <= shot_frames + 2:
         problems.append("%s: the plug-in set the camera with the ball in view on %d "
                         "frames, not the shot's %d" % (name, frames, shot_frames))
-    if abs(float(start) - CAPTURE_FROM) > 1e-6:
+    if abs(float(start) - first_sample(hz)) > 1e-6:
         problems.append("%s: the export names flycue_start_time %s; the capture's first "
-                        "frame shows replay time %g" % (name, start, CAPTURE_FROM))
+                        "sample is at replay time %g" % (name, start, first_sample(hz)))
     if worst > most:
         problems.append("%s: the ball lies %.2f px from the centre on frame %s, more "
                         "than %.1f" % (name, worst, worst_frame, most))
     return problems, "%d frames, at most %.3f px from the centre (held: %.1f), " \
-        "flycue_start_time %s" % (frames, worst, most, start)
+        "%s" % (frames, worst, most, ", ".join(lines))
 
 
 def main(argv):
@@ -173,7 +190,7 @@ def main(argv):
             if problems:
                 failed = True
             else:
-                print("ok: %s (%s): %s" % (case[0], case[4], summary))
+                print("ok: %s (%s): %s" % (case[0], case[5], summary))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

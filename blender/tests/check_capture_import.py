@@ -9,15 +9,25 @@ cars' hitboxes at their sizes, named and coloured, a key at every sample on
 the scene's frames at the scene's rate, each pose where the game had it on
 the export's axes and scale, the car hidden while it was off the field, and
 the replay time of the first frame recorded on the scene, which an export
-then turns into its flycue_start_time. Bad capture files must give one
-"flycue import:" line naming what is wrong and leave the scene exactly as it
-was. Prints one line per failed check and exits 1 if there was any.
+then turns into the console lines that play it. Bad capture files (those of
+this file, files beyond what a capture holds, and every file of the
+repository's tests/corpus) must give one "flycue import:" line naming what
+is wrong, with no control characters, and leave every bpy.data collection's
+names and the scene exactly as they were. Then: a material and a mesh of the
+user's named as the import's are left alone; importing the capture again
+updates what the first import made; memory running out on the way (made to
+fail, and for real in a Blender of its own with little memory) takes all of
+it back; the summary's sample count and the end frame of a span of whole
+frames; an export's warnings after the frame rate changed and past the
+captured frames; the keys in bulk are those one by one.
+Prints one line per failed check and exits 1 if there was any.
 """
 
 import argparse
 import json
 import math
 import os
+import subprocess
 import sys
 
 import bpy
@@ -26,11 +36,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import check_import  # noqa: E402
-from check_import import check, failures, snapshot  # noqa: E402
+from check_import import changes, check, failures, snapshot, unshowable  # noqa: E402
 import flycue  # noqa: E402
 import flycue.blender.command_line  # noqa: E402
-from flycue import bake  # noqa: E402
+from flycue.blender import bake, capture_import as importer, keying  # noqa: E402
+from flycue.blender.changes import Changes  # noqa: E402
+from flycue.io import capture_file, capture_plan  # noqa: E402
+from flycue.blender.compat import animating_fcurves  # noqa: E402
 from flycue.io.game import BALL_RADIUS, CAR_HITBOX_SIZE  # noqa: E402
+
+CORPUS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tests", "corpus")
 
 # Three ticks of 1/30 s apart, then a seek forward; Ridge off the field on
 # the second and third sample.
@@ -61,6 +76,10 @@ def capture_document():
 
 def write(work, name, document):
     path = os.path.join(work, name)
+    if isinstance(document, bytes):
+        with open(path, "wb") as out:
+            out.write(document)
+        return path
     with open(path, "w", encoding="utf-8") as out:
         if isinstance(document, str):
             out.write(document)
@@ -126,7 +145,7 @@ def check_good_capture(work):
     check(scene.frame_end == 10 + 30, "frame range %d-%d" % (scene.frame_start,
                                                               scene.frame_end))
     # A key at every sample, on the scene's frames at its rate.
-    frames = sorted({k.co.x for c in quill.animation_data.action.fcurves
+    frames = sorted({k.co.x for c in animating_fcurves(quill)
                      if c.data_path == "location" for k in c.keyframe_points})
     expected = [10 + (t - TIMES[0]) * 60 for t in TIMES]
     check(near(frames, expected, 1e-3) and len(frames) == len(TIMES),
@@ -148,7 +167,7 @@ def check_good_capture(work):
               "Ridge at frame %d: hidden %r" % (frame, ridge.hide_viewport))
     check(not quill.hide_viewport, "Quill is never hidden")
     # A hidden object is not evaluated: its curves say where it is.
-    held = [c.evaluate(14.0) for c in ridge.animation_data.action.fcurves
+    held = [c.evaluate(14.0) for c in animating_fcurves(ridge)
             if c.data_path == "location"]
     check(near(held, (-3.0, 30.0, 0.17), 1e-4),
           "Ridge held at its last pose before the gap: %r" % (held,))
@@ -162,7 +181,8 @@ def check_good_capture(work):
     scene.camera = camera
     result = bake.export(scene, os.path.join(work, "shot.json"), frame_start=40)
     summary = result.summary("shot.json")
-    check(summary.endswith("; flycue_start_time 2.5 plays it on the captured replay"),
+    check(summary.endswith("; to play it on the captured replay: flycue_load shot.json, "
+                           "flycue_start_time 2.5, flycue_activate"),
           "export summary: %s" % summary)
     flycue.unregister()
 
@@ -174,12 +194,12 @@ def check_scale_and_rate(work):
     if not check(result == {'FINISHED'}, "refused at scale 50: %s" % error):
         return
     quill = bpy.data.objects["Quill"]
-    frames = sorted({k.co.x for c in quill.animation_data.action.fcurves
+    frames = sorted({k.co.x for c in animating_fcurves(quill)
                      for k in c.keyframe_points if c.data_path == "location"})
     check(near(frames, [10 + (t - TIMES[0]) * 24 for t in TIMES], 1e-3),
           "keys at 24 fps: %r" % frames)
-    check(near([quill.animation_data.action.fcurves[0].evaluate(10.0)], [20.0], 1e-5),
-          "X at scale 50: %r" % quill.animation_data.action.fcurves[0].evaluate(10.0))
+    check(near([animating_fcurves(quill)[0].evaluate(10.0)], [20.0], 1e-5),
+          "X at scale 50: %r" % animating_fcurves(quill)[0].evaluate(10.0))
     check(near(quill.dimensions, [s / 50.0 for s in CAR_HITBOX_SIZE], 1e-4),
           "the hitbox at scale 50")
     check(scene.frame_end == 250, "the frame range was left alone")
@@ -224,30 +244,386 @@ def check_refused(work):
         ("two balls", changed(track={"actor": "ball", "segments": []}),
          ["more than one track of the ball"]),
     ]
+    cases += beyond_a_capture(changed)
     for what, document, words in cases:
-        path = write(work, "bad.json", document)
-        scene = fresh_scene()
-        before = snapshot(scene)
-        result, error = import_capture(path)
-        after = snapshot(scene)
-        flycue.unregister()
-        if not check(result == {'CANCELLED'} and error is not None,
-                     "%s: imported instead of refused" % what):
-            continue
-        lines = error.splitlines()
-        check(len(lines) == 1 and lines[0].count("flycue import:") == 1,
-              "%s: not one flycue import: line: %r" % (what, error))
-        missing = [word for word in words if word not in error]
-        check(not missing, "%s: the error lacks %s: %s" % (what, missing, error))
-        changed_parts = [name for name in before if before[name] != after[name]]
-        if check(not changed_parts, "%s: the refused import changed %s" % (what, changed_parts)):
-            print("ok: %s refused: %s" % (what, error))
+        expect_refused(what, write(work, "bad.json", document), words)
+    expect_refused("/dev/zero", "/dev/zero", ["a device"])
+    for folder, _, names in sorted(os.walk(CORPUS)):
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            expect_refused("the corpus's %s" % os.path.relpath(path, CORPUS), path, [])
+    # A newline and escapes in the path: shown escaped, in one line.
+    folder = os.path.join(work, "odd\nfolder\x1b[31m")
+    os.makedirs(folder, exist_ok=True)
+    expect_refused("a path with a newline and escapes",
+                   write(folder, "bad\x1b]0;.json", changed(version=2)),
+                   ["odd\\nfolder\\u001b[31m/bad\\u001b]0;.json", "version 2"])
+    document = changed(replay={"id": "X", "name": "", "map": "Stadium_P"})
+    odd = write(folder, "play\x1b\n.json", document)
+    scene = fresh_scene()
+    result = importer.import_capture(scene, odd, 100.0)
+    shown = result.summary(odd) + result.collection.name + "".join(
+        o.name for o in result.objects)
+    check(not any(unshowable(char) for char in shown) and
+          result.collection.name == "flycue capture play\\u001b\\n",
+          "an import from a path with control characters: %r" % shown)
+    flycue.unregister()
+
+
+def beyond_a_capture(changed):
+    """Files the plug-in never writes, with the words of their refusals."""
+    million = ('{"format": "flycue capture", "version": 1, "tracks": [{"actor": "ball", '
+               '"segments": [[%s]]}]}' % ", ".join(["[0, 0, 0, 0, 0, 0, 0]"] * 10 ** 6))
+    cars = [{"actor": "car", "player": "P%d" % i, "team": i % 2,
+             "segments": [[[2.0, 0, 0, 17, 0, 0, 0]]]} for i in range(10000)]
+    return [
+        ("half of a surrogate pair in a name",
+         changed(track={"actor": "car", "player": "Q\ud800", "team": 0,
+                        "segments": [[[2.0, 0, 0, 17, 0, 0, 0]]]}),
+         ["track 3: its player's name holds \\ud800"]),
+        ("samples at 0 and 1e15 s", changed(time_range=None, tracks=[
+            {"actor": "ball", "segments": [[[0.0, 0, 0, 0, 0, 0, 0],
+                                            [1e15, 0, 0, 0, 0, 0, 0]]]}]),
+         ["to 1000000000000000.0 s", "past frame 1048574, the last Blender has"]),
+        ("a span of 100,000 s", changed(time_range=None, tracks=[
+            {"actor": "ball", "segments": [[[0.0, 0, 0, 0, 0, 0, 0],
+                                            [100000.0, 0, 0, 0, 0, 0, 0]]]}]),
+         ["falls on frame 6000010, past frame 1048574"]),
+        ("a 400-digit coordinate", changed(row=[2.0333333, 10 ** 399, 2, 3, 0, 0, 0]),
+         ["row 1: x a 400-digit number is beyond the range of a 32-bit float"]),
+        ("a 400-digit record rate", changed(replay={"record_fps": 10 ** 399}),
+         ["record_fps a 400-digit number is beyond the range of a 32-bit float"]),
+        ("a time of 1e308", changed(row=[1e308, 1, 2, 3, 0, 0, 0]),
+         ["row 1: time 1e+308 is beyond the range of a 32-bit float"]),
+        ("a million samples", million,
+         ["track 0 (the ball) holds 1000000 rows, more than the 36000 samples"]),
+        ("10,000 cars", changed(tracks=cars), ["more than 64 players"]),
+        ("a second track of one player",
+         changed(track={"actor": "car", "player": "Quill", "team": 0,
+                        "segments": [[[2.0, 0, 0, 17, 0, 0, 0]]]}),
+         ["track 3 (the car of \"Quill\") is a second track of that player"]),
+        ("two byte-order marks", b"\xef\xbb\xbf" * 2 + json.dumps(changed()).encode(),
+         ["is not JSON"]),
+    ]
+
+
+def expect_refused(what, path, words, **options):
+    """The import of path is one flycue import: line holding words, with no
+    control characters, and changes nothing: not a name in bpy.data, not
+    the scene's objects, range, frame, markers or properties."""
     scene = fresh_scene()
     before = snapshot(scene)
-    result, error = import_capture("/dev/zero")
-    check(result == {'CANCELLED'} and "a device" in (error or "") and
-          snapshot(scene) == before, "/dev/zero: %r %r" % (result, error))
+    result, error = import_capture(path, **options)
+    after = snapshot(scene)
     flycue.unregister()
+    if not check(result == {'CANCELLED'} and error is not None,
+                 "%s: imported instead of refused" % what):
+        return
+    lines = error.splitlines()
+    check(len(lines) == 1 and lines[0].count("flycue import:") == 1,
+          "%s: not one flycue import: line: %r" % (what, error))
+    missing = [word for word in words if word not in error]
+    check(not missing, "%s: the error lacks %s: %s" % (what, missing, error))
+    check(not any(unshowable(char) for char in error),
+          "%s: the error holds control characters: %r" % (what, error))
+    changed_parts = changes(before, after)
+    if check(not changed_parts, "%s: the refused import changed %s"
+             % (what, "; ".join(changed_parts))):
+        print("ok: %s refused: %s" % (what, error[:300]))
+
+
+def object_state():
+    """Each object's data, action, material, pose, custom properties and
+    constraints: what an update changes on the objects it finds."""
+    state = {}
+    for obj in bpy.data.objects:
+        action = obj.animation_data.action if obj.animation_data else None
+        slots = [(slot.link, slot.material.name if slot.material else None)
+                 for slot in obj.material_slots]
+        state[obj.name] = (obj.data.name if obj.data else None,
+                           action.name if action else None, slots, obj.rotation_mode,
+                           tuple(obj.location), tuple(obj.rotation_quaternion),
+                           {key: obj[key] for key in obj.keys()},
+                           [c.name for c in obj.constraints])
+    return state
+
+
+def keys_of(obj):
+    """(data path, index, [(frame, value, interpolation), ...]) of each curve."""
+    return [(c.data_path, c.array_index, [(k.co.x, k.co.y, k.interpolation)
+                                          for k in c.keyframe_points])
+            for c in animating_fcurves(obj)]
+
+
+def check_user_material(work):
+    """A material of the user's named as the import would name one is left
+    alone; so is a mesh of the user's named like the import's."""
+    path = write(work, "good.json", capture_document())
+    fresh_scene()
+    mine = bpy.data.materials.new("flycue team 0")
+    mine.diffuse_color = (0.3, 0.9, 0.1, 1.0)
+    my_mesh = bpy.data.meshes.new("flycue ball")
+    result, error = import_capture(path)
+    quill = bpy.data.objects.get("Quill")
+    check(result == {'FINISHED'} and quill is not None
+          and quill.material_slots[0].material != mine
+          and quill.material_slots[0].material.diffuse_color[2] > 0.9
+          and near(mine.diffuse_color, (0.3, 0.9, 0.1, 1.0), 1e-6) and mine.users == 0
+          and bpy.data.objects["ball"].data != my_mesh and my_mesh.users == 0,
+          "the user's material and mesh: %r %s, Quill's material %r, the user's %r "
+          "with %d users" % (result, error, quill and quill.material_slots[0].material,
+                             tuple(mine.diffuse_color), mine.users))
+    flycue.unregister()
+
+
+def check_reimport(work):
+    """Importing a capture of the same replay again updates what the first
+    import made: the same objects, names, collection, actions and meshes,
+    with the new keys, the user's constraints and own mesh kept; a new
+    player gets an object in the same collection, and one no longer in the
+    capture is named; the summary says how the end frame changes."""
+    first = write(work, "first.json", capture_document())
+    scene = fresh_scene()
+    import_capture(first)
+    ball, ridge = bpy.data.objects["ball"], bpy.data.objects["Ridge"]
+    limit = ball.constraints.new('LIMIT_LOCATION')
+    limit.name = "the user's limit"
+    model = bpy.data.meshes.new("Ridge's model")
+    ridge.data = model
+    ridge_keys = keys_of(ridge)
+    scene.frame_set(25)  # the ball hidden between the seek's two sides
+    again = capture_document()
+    for track in again["tracks"]:
+        track["segments"][-1].append(row(2.6, 600.0, 2700.0, 300.0, 0, 0, 0))
+    # No seek in the ball's track now: nothing hides it.
+    again["tracks"][0]["segments"] = [sum(again["tracks"][0]["segments"], [])]
+    again["tracks"].append({"actor": "car", "player": "Vale", "team": 0,
+                            "segments": [[row(2.1, 5.0, 6.0, 17.0, 0, 0, 0)]]})
+    del again["tracks"][2]  # Ridge
+    again["samples"], again["time_range"] = 6, [TIMES[0], 2.6]
+    second = write(work, "second.json", again)
+    result = importer.import_capture(scene, second, 50.0)
+    summary = result.summary(second)
+    captures = [c.name for c in bpy.data.collections if c.name.startswith("flycue capture")]
+    collection = bpy.data.collections["flycue capture Kickoff goal"]
+    check(captures == ["flycue capture Kickoff goal"]
+          and sorted(o.name for o in collection.objects) == ["Quill", "Ridge", "Vale", "ball"]
+          and sorted(o.name for o in bpy.data.objects) == ["Quill", "Ridge", "Vale", "ball"],
+          "after the update: collections %r, objects %r" % (
+              captures, sorted(o.name for o in bpy.data.objects)))
+    check(bpy.data.objects["ball"] == ball and [c.name for c in ball.constraints]
+          == ["the user's limit"], "the ball's constraints %r" % list(ball.constraints))
+    scene.frame_set(25)
+    check(not ball.hide_viewport and not ball.hide_render,
+          "the ball is still hidden where the earlier keys hid it")
+    check(sorted(a.name for a in bpy.data.actions) == [
+        "Quill capture", "Ridge capture", "Vale capture", "ball capture"]
+        and sorted(m.name for m in bpy.data.meshes if m.name != "Cube") == [
+            "Ridge's model", "flycue ball", "flycue car hitbox"],
+        "actions %r, meshes %r" % (sorted(a.name for a in bpy.data.actions),
+                                   sorted(m.name for m in bpy.data.meshes)))
+    frames = sorted({k.co.x for c in animating_fcurves(ball)
+                     if c.data_path == "location" for k in c.keyframe_points})
+    check(near(frames, [10 + (t - TIMES[0]) * 60 for t in TIMES + [2.6]], 1e-3),
+          "the ball's keys after the update: %r" % frames)
+    bpy.context.view_layer.update()
+    check(near(ball.dimensions, [2 * BALL_RADIUS / 50.0] * 3, 1e-3)
+          and ridge.data == model and keys_of(ridge) == ridge_keys,
+          "the ball at the new scale %r; Ridge's own mesh %r and keys kept"
+          % (tuple(ball.dimensions), ridge.data.name))
+    check(summary.startswith("updated collection 'flycue capture Kickoff goal' from '%s' "
+                             "(2 objects given new keys, 1 object added): 6 samples, "
+                             "replay time 2.0 to 2.6 s, of 3 actors" % second)
+          and summary.endswith("the scene's end frame goes from 40 to 46")
+          and result.notes == ["'Ridge' of the earlier import is not in this capture: it "
+                               "keeps its earlier keys"],
+          "the update's summary: %s; notes %r" % (summary, result.notes))
+    # Another replay is another capture: a collection of its own.
+    other = capture_document()
+    other["replay"]["id"], other["replay"]["name"] = "OTHER", "Save"
+    importer.import_capture(scene, write(work, "other.json", other), 100.0)
+    check(bpy.data.objects.get("ball.001") is not None
+          and "flycue capture Save" in bpy.data.collections,
+          "another replay's capture: %r" % sorted(o.name for o in bpy.data.objects))
+    flycue.unregister()
+
+
+def check_taken_back_on_failure(work):
+    """Memory running out on the way, in a first import and in an update,
+    takes everything back: no data-block more, the earlier import's objects
+    as they were; the refusal is one line."""
+    path = write(work, "good.json", capture_document())
+    real_fill, real_assign = importer.fill_keys, Changes.assign
+
+    def failing_fill(after):
+        calls = []
+
+        def fill(*args, **options):
+            if len(calls) == after:
+                raise MemoryError()
+            calls.append(1)
+            return real_fill(*args, **options)
+        return fill
+
+    def failing_assign(self, owner, name, value):
+        if name == "frame_end":
+            raise MemoryError()
+        return real_assign(self, owner, name, value)
+    cases = [("the first curve", False, "fill_keys", failing_fill(0)),
+             ("a later curve", False, "fill_keys", failing_fill(12)),
+             ("the update's first curve", True, "fill_keys", failing_fill(0)),
+             ("the update's end frame", True, "assign", failing_assign)]
+    for what, update, name, replacement in cases:
+        scene = fresh_scene()
+        if update:
+            import_capture(path)
+            bpy.data.objects["ball"].constraints.new('LIMIT_LOCATION')
+        before, objects = snapshot(scene), object_state()
+        if name == "fill_keys":
+            importer.fill_keys = replacement
+        else:
+            Changes.assign = replacement
+        try:
+            result, error = import_capture(path, scale=50.0)
+        finally:
+            importer.fill_keys, Changes.assign = real_fill, real_assign
+        changed = changes(before, snapshot(scene))
+        if object_state() != objects:
+            changed.append("the objects %r became %r" % (objects, object_state()))
+        if check(result == {'CANCELLED'} and error is not None
+                 and len(error.splitlines()) == 1
+                 and "not enough memory to import" in error and not changed,
+                 "memory running out on %s: %r %s, changed %s"
+                 % (what, result, error, "; ".join(changed))):
+            print("ok: memory running out on %s is taken back" % what)
+        flycue.unregister()
+
+
+MEMORY_CHILD = r"""
+import json, resource, sys, bpy
+sys.path.insert(0, %(addon)r)
+sys.path.insert(0, %(tests)r)
+import flycue
+from check_import import fingerprint
+flycue.register()
+before = fingerprint()
+def address_space():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+try:
+    used = address_space()
+except OSError:
+    print("outcome: " + json.dumps("no /proc/self/status to measure the address space by"))
+    sys.exit(0)
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (used + 64 * 2 ** 20, hard))
+try:
+    result, error = bpy.ops.import_scene.flycue_capture(filepath=%(path)r), None
+except RuntimeError as raised:
+    result, error = {'CANCELLED'}, str(raised).strip()
+resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+print("outcome: " + json.dumps([sorted(result), error, fingerprint() == before]))
+"""
+
+
+def check_memory_limit(work):
+    """A capture that does not fit in memory: in a Blender of its own with
+    64 MB of address space to spare, the import is one line, Blender goes
+    on, and bpy.data is as it was."""
+    rows = ", ".join("[%r, %r, 0.5, 17.5, 0, 0, 0]" % (1.0 + i / 30.0, 0.25 * i)
+                     for i in range(10 ** 6))
+    path = write(work, "million.json", '{"format": "flycue capture", "version": 1, '
+                 '"tracks": [{"actor": "ball", "segments": [[%s]]}]}' % rows)
+    script = write(work, "memory_child.py", MEMORY_CHILD % {
+        "addon": os.path.dirname(HERE), "tests": HERE, "path": path})
+    ran = subprocess.run([bpy.app.binary_path, "-b", "--factory-startup", "--python-exit-code",
+                          "1", "--python", script], stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, universal_newlines=True)
+    found = [line for line in ran.stdout.splitlines() if line.startswith("outcome: ")]
+    outcome = json.loads(found[0][len("outcome: "):]) if found else None
+    if isinstance(outcome, str) and ran.returncode == 0:
+        print("skipped: a million samples in little memory: %s" % outcome)
+        return
+    if check(ran.returncode == 0 and outcome is not None and outcome[0] == ['CANCELLED']
+             and len(outcome[1].splitlines()) == 1 and "not enough memory" in outcome[1]
+             and outcome[2], "a million samples in little memory: exit %d, %r\n%s"
+             % (ran.returncode, outcome, ran.stdout[-1500:])):
+        print("ok: a million samples in little memory refused: %s" % outcome[1])
+
+
+def check_counts_and_frames(work):
+    """The summary counts the samples the capture's line counts (a sample
+    with no actor on the field too), and a span of whole frames in 32-bit
+    times ends on its frame."""
+    document = capture_document()
+    document["samples"] = 6  # one sample, at 2.3 s, found nothing on the field
+    path = write(work, "counts.json", document)
+    scene = fresh_scene()
+    summary = importer.import_capture(scene, path, 100.0).summary(path)
+    check(": 6 samples, replay time 2.0 to 2.5 s, of 3 actors;" in summary,
+          "the summary's count: %s" % summary)
+    flycue.unregister()
+    document = capture_document()
+    document["time_range"] = [12.333333, 19.3]
+    for track in document["tracks"]:
+        for segment in track["segments"]:
+            for item in segment:
+                item[0] += 10.333333
+    document["tracks"][0]["segments"][-1][-1][0] = 19.3
+    document["tracks"][0]["segments"][0][0][0] = 12.333333
+    path = write(work, "frames.json", document)
+    scene = fresh_scene()
+    result = importer.import_capture(scene, path, 100.0)
+    check(scene.frame_end == 10 + 418 and result.capture_end == 428,
+          "12.333333 s to 19.3 s at 60 fps from frame 10: the scene ends on frame %d"
+          % scene.frame_end)
+    flycue.unregister()
+
+
+def check_route_warnings(work):
+    """An export after the scene's rate changed, and one past the captured
+    frames, each say so."""
+    path = write(work, "good.json", capture_document())
+    scene = fresh_scene()
+    import_capture(path, scale=250.0)
+    camera = bpy.data.objects.new("shot", bpy.data.cameras.new("shot"))
+    scene.collection.objects.link(camera)
+    scene.camera = camera
+    result = bake.export(scene, os.path.join(work, "past.json"), frame_end=60)
+    warned = [w for w in result.warnings if "outside the captured play" in w]
+    check(warned and "frames 10 to 40: on frames 41 to 60" in warned[0]
+          and "flycue_scale 250.0" in result.summary("past.json"),
+          "an export past the captured frames: %r; %s" % (result.warnings,
+                                                          result.summary("past.json")))
+    scene.render.fps = 24
+    result = bake.export(scene, os.path.join(work, "slower.json"), frame_end=40)
+    warned = [w for w in result.warnings if "imported with the scene at 60" in w]
+    check(warned and "runs at 24 now" in warned[0]
+          and "flycue_start_time 2.0," in result.summary("slower.json"),
+          "an export at another rate: %r" % result.warnings)
+    flycue.unregister()
+
+
+def check_in_bulk_as_one_by_one(work):
+    """The keys made with numpy are those made one by one without it, to the
+    bit, with the same interpolations."""
+    path = write(work, "good.json", capture_document())
+    made = []
+    for bulk in (True, False):
+        fresh_scene()
+        saved = (capture_file._numpy, capture_plan._numpy, keying._numpy)
+        if not bulk:
+            capture_file._numpy = capture_plan._numpy = keying._numpy = lambda: None
+        try:
+            import_capture(path)
+        finally:
+            capture_file._numpy, capture_plan._numpy, keying._numpy = saved
+        made.append({o.name: keys_of(o) for o in bpy.data.objects})
+        flycue.unregister()
+    check(made[0] == made[1] and len(made[0]) == 3,
+          "the keys in bulk differ from those one by one")
 
 
 def main(argv):
@@ -260,6 +636,13 @@ def main(argv):
     check_good_capture(work)
     check_scale_and_rate(work)
     check_refused(work)
+    check_user_material(work)
+    check_reimport(work)
+    check_taken_back_on_failure(work)
+    check_memory_limit(work)
+    check_counts_and_frames(work)
+    check_route_warnings(work)
+    check_in_bulk_as_one_by_one(work)
     if failures:
         print("check_capture_import: %d checks failed" % len(failures))
         return 1

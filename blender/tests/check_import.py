@@ -6,10 +6,13 @@
 Every file of the animation corpus (tests/corpus/animation) is imported
 through the operator into Blender's factory scene: a file the game does not
 load, or one Blender cannot show as the game plays it, must give one
-"flycue import:" line naming the key and what is wrong and leave the scene
-exactly as it was; any other must import the keys its manifest says. Then
-a device, a pipe and a folder, a file name that is not UTF-8, and a scene
-whose markers bind cameras. Prints one line per failed check and exits 1 if
+"flycue import:" line naming the key and what is wrong, with no control
+characters, and leave the scene exactly as it was (every bpy.data
+collection's names, and the scene's objects, camera, range, markers and
+properties); any other must import the keys its manifest says. Then a
+device, a pipe and a folder, a file name that is not UTF-8, a scene whose
+markers bind cameras, a path with a newline and escapes, memory running
+out while the camera is made (all of it taken back), and a capture. Prints one line per failed check and exits 1 if
 there was any.
 """
 
@@ -27,6 +30,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import flycue  # noqa: E402
 import flycue.blender.command_line  # noqa: E402
 import flycue.blender.importer  # noqa: E402
+from flycue.blender.compat import animating_fcurves  # noqa: E402
 
 CORPUS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "tests",
                       "corpus", "animation")
@@ -44,11 +48,25 @@ def check(condition, message):
     return condition
 
 
+def fingerprint():
+    """Every bpy.data collection's names: what an import could make."""
+    return {name: sorted(item.name for item in collection)
+            for name, collection in ((name, getattr(bpy.data, name)) for name in dir(bpy.data))
+            if isinstance(collection, bpy.types.bpy_prop_collection)}
+
+
+def _value(value):
+    for convert in ("to_dict", "to_list"):
+        if hasattr(value, convert):
+            return getattr(value, convert)()
+    return value
+
+
 def snapshot(scene):
-    """What an import could change, by name and value."""
-    state = {name: sorted(item.name for item in getattr(bpy.data, name))
-             for name in ("objects", "cameras", "actions", "meshes",
-                          "collections", "scenes")}
+    """What an import could change, by name and value: every data-block's
+    name, and the scene's objects, camera, range, frame, markers, rate and
+    custom properties."""
+    state = {"data": fingerprint()}
     state.update(
         linked=sorted(o.name for o in scene.objects),
         camera=scene.camera.name if scene.camera else None,
@@ -56,8 +74,31 @@ def snapshot(scene):
         frame=(scene.frame_current, scene.frame_subframe),
         markers=sorted((m.name, m.frame, m.camera.name if m.camera else None)
                        for m in scene.timeline_markers),
-        rate=(scene.render.fps, scene.render.fps_base))
+        rate=(scene.render.fps, scene.render.fps_base),
+        properties={key: _value(scene[key]) for key in scene.keys()})
     return state
+
+
+def changes(before, after):
+    """What differs between two snapshots, for a message."""
+    parts = []
+    for name in before:
+        if before[name] == after[name]:
+            continue
+        if name == "data":
+            for kind in before[name]:
+                if before[name][kind] != after[name].get(kind):
+                    parts.append("bpy.data.%s %r became %r" % (
+                        kind, before[name][kind], after[name].get(kind)))
+        else:
+            parts.append("%s %r became %r" % (name, before[name], after[name]))
+    return parts
+
+
+def unshowable(char):
+    """A character that would break a report's line or that a terminal
+    acts on."""
+    return ord(char) < 0x20 or 0x7F <= ord(char) <= 0x9F or char in "\u2028\u2029"
 
 
 def fresh_scene():
@@ -92,11 +133,11 @@ def check_refused(what, path, words):
           "%s: the error is not one flycue import: line: %r" % (what, error))
     missing = [word for word in words if word not in error]
     check(not missing, "%s: the error lacks %s: %s" % (what, missing, error))
+    check(not any(unshowable(char) for char in error),
+          "%s: the error holds control characters: %r" % (what, error))
     check(took < PROMPT_SECONDS, "%s: refused only after %.1f s" % (what, took))
-    changed = [name for name in before if before[name] != after[name]]
-    if check(not changed, "%s: the refused import changed the scene's %s: "
-             "%r became %r" % (what, changed, [before[n] for n in changed],
-                               [after[n] for n in changed])):
+    changed = changes(before, after)
+    if check(not changed, "%s: the refused import changed %s" % (what, "; ".join(changed))):
         print("ok: %s refused: %s" % (what, error))
 
 
@@ -128,7 +169,7 @@ def check_imported(what, path, count):
              "%s: import gave %r, %s, objects %s" % (what, result, error,
                                                      sorted(made))):
         camera = bpy.data.objects[made.pop()]
-        curves = camera.animation_data.action.fcurves
+        curves = animating_fcurves(camera)
         keyed = [len(curve.keyframe_points) for curve in curves]
         if check(scene.camera == camera and keyed == [count] * 7,
                  "%s: the scene's camera is %r, keys per channel %r, not %d"
@@ -255,6 +296,87 @@ def check_markers(work):
     flycue.unregister()
 
 
+def check_paths_that_break_lines(work):
+    """A newline and an escape in a file's path: a refusal is one line with
+    them escaped, and so is an import's report; the camera's name holds
+    neither."""
+    folder = os.path.join(work, "odd\nfolder\x1b[31m")
+    os.makedirs(folder, exist_ok=True)
+    bad = os.path.join(folder, "bad\x1b]0;.json")
+    with open(bad, "w", encoding="utf-8") as stream:
+        stream.write('[{"time": 0')
+    check_refused("a path with a newline and escapes", bad,
+                  ["odd\\nfolder\\u001b[31m", "bad\\u001b]0;.json",
+                   "not JSON the game reads"])
+    good = os.path.join(folder, "shot\x1b\n.json")
+    with open(good, "w", encoding="utf-8") as stream:
+        stream.write('[{"time": 0, "location": [0, 0, 0], '
+                     '"rotation": [1, 0, 0, 0], "fov": 1}]\n')
+    scene = fresh_scene()
+    result = flycue.blender.importer.import_camera(scene, good)
+    summary = result.summary(good)
+    check(not any(unshowable(c) for c in summary + result.camera.name)
+          and "shot\\u001b\\n.json" in summary,
+          "an import from a path with control characters: %r, camera %r"
+          % (summary, result.camera.name))
+    flycue.unregister()
+
+
+def check_taken_back_on_failure(work):
+    """Memory running out while the camera is made (on its first curve, on
+    its lens's, and once the marker is bound) takes all of it back: the
+    camera, its data and actions, the frame range, the scene's camera and
+    the marker made or bound; the refusal is one line."""
+    importer = flycue.blender.importer
+    real_fill, real_notes = importer.fill_keys, importer._marker_notes
+
+    def failing_fill(after):
+        calls = []
+
+        def fill(*args, **options):
+            if len(calls) == after:
+                raise MemoryError()
+            calls.append(1)
+            return real_fill(*args, **options)
+        return fill
+
+    def failing_notes(*args, **options):
+        real_notes(*args, **options)
+        raise MemoryError()
+    cases = [("the first curve", "fill_keys", failing_fill(0), True),
+             ("the lens's curve", "fill_keys", failing_fill(7), False),
+             ("the marker bound", "_marker_notes", failing_notes, True)]
+    for what, name, replacement, unmarked in cases:
+        scene, path = marker_scene(work)
+        if unmarked:
+            scene.timeline_markers.remove(scene.timeline_markers["F_01"])
+        before = snapshot(scene)
+        setattr(importer, name, replacement)
+        try:
+            result, error = import_file(path, bind_marker=True)
+        finally:
+            importer.fill_keys, importer._marker_notes = real_fill, real_notes
+        changed = changes(before, snapshot(scene))
+        if check(result == {'CANCELLED'} and error is not None
+                 and len(error.splitlines()) == 1
+                 and "not enough memory to import" in error and not changed,
+                 "memory running out on %s: %r %s, changed %s"
+                 % (what, result, error, "; ".join(changed))):
+            print("ok: memory running out on %s is taken back: %s" % (what, error))
+        flycue.unregister()
+
+
+def check_capture_refused(work):
+    """A capture is no camera animation: its member "columns" is the first
+    key the game reads, and no key."""
+    path = os.path.join(work, "capture.json")
+    with open(path, "w", encoding="utf-8") as stream:
+        json.dump({"format": "flycue capture", "version": 1,
+                   "columns": ["time", "x", "y", "z", "pitch", "yaw", "roll"],
+                   "tracks": []}, stream)
+    check_refused("a capture", path, ['key "columns"', "does not load"])
+
+
 def main(argv):
     parser = argparse.ArgumentParser(
         prog="blender -b --factory-startup --python check_import.py --")
@@ -267,6 +389,9 @@ def main(argv):
     check_devices(work)
     check_file_name_not_utf8(work)
     check_markers(work)
+    check_paths_that_break_lines(work)
+    check_taken_back_on_failure(work)
+    check_capture_refused(work)
     if failures:
         print("check_import: %d checks failed" % len(failures))
         return 1

@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import flycue.blender.command_line  # noqa: E402
 import flycue.blender.importer  # noqa: E402
+from flycue.blender.compat import animating_fcurves  # noqa: E402
 from flycue.io.game import to_float32 as _f32  # noqa: E402
 
 failures = []
@@ -71,7 +72,7 @@ def check_frame_restored_on_error(scenes, work):
     for frame, size in ((29, 2.0), (30, 0.0), (31, 2.0)):
         camera.scale = (size, size, size)
         camera.keyframe_insert("scale", frame=frame)
-    for curve in camera.animation_data.action.fcurves:
+    for curve in animating_fcurves(camera):
         if curve.data_path == "scale":
             for point in curve.keyframe_points:
                 point.interpolation = 'CONSTANT'

@@ -53,6 +53,7 @@ from mathutils import Quaternion
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir))
 import flycue.blender.command_line  # noqa: E402  (needs the path above)
+from flycue.blender.compat import animating_fcurves  # noqa: E402
 
 
 def new_scene(fps, frame_start, frame_end, resolution=(1920, 1080),
@@ -84,12 +85,9 @@ def add_camera(scene, name, lens=35.0):
 def set_linear(obj):
     """Linear keys keep the motion between frames predictable to the eye."""
     for datablock in (obj, getattr(obj, "data", None)):
-        action = datablock and datablock.animation_data and \
-            datablock.animation_data.action
-        if action:
-            for curve in action.fcurves:
-                for point in curve.keyframe_points:
-                    point.interpolation = 'LINEAR'
+        for curve in animating_fcurves(datablock) if datablock else ():
+            for point in curve.keyframe_points:
+                point.interpolation = 'LINEAR'
 
 
 def make_orbit(path):

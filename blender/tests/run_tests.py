@@ -23,6 +23,7 @@ the end. Exit status 0 when all that ran passed.
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -45,14 +46,16 @@ NTSC = ("import bpy; r = bpy.context.scene.render; "
 # The key before the cut made by keys is constant: Blender holds it until
 # the cut, as the export holds a Bezier key's pose.
 CONSTANT_BEFORE_CUT = (
-    "import bpy; c = bpy.context.scene.camera\n"
-    "for f in c.animation_data.action.fcurves:\n"
+    "import bpy; from flycue.blender.compat import animating_fcurves\n"
+    "c = bpy.context.scene.camera\n"
+    "for f in animating_fcurves(c):\n"
     "    for k in f.keyframe_points:\n"
     "        if k.co.x == 48: k.interpolation = 'CONSTANT'")
 # Every key constant: the orbit steps from key to key, a cut on each.
 STEPPED = (
-    "import bpy; c = bpy.context.scene.camera\n"
-    "for f in c.animation_data.action.fcurves:\n"
+    "import bpy; from flycue.blender.compat import animating_fcurves\n"
+    "c = bpy.context.scene.camera\n"
+    "for f in animating_fcurves(c):\n"
     "    for k in f.keyframe_points: k.interpolation = 'CONSTANT'")
 SETUP_LABELS = {NTSC: "30/1.001 fps",
                 CONSTANT_BEFORE_CUT: "a constant key before the cut",
@@ -150,9 +153,9 @@ SCENE_ERROR_CASES = [
      ["frame 200 renders through 'NotACamera', bound to marker 'Look' at "
       "frame 200: object 'NotACamera' is an EMPTY object, not a camera"]),
     # A render of a scene with strips in its sequencer is the sequencer's.
-    ("markers", "import bpy; s = bpy.context.scene; "
-     "e = s.sequence_editor_create(); "
-     "e.sequences.new_scene('Shot 1', bpy.data.scenes.new('Take'), 1, 1)",
+    ("markers", "import bpy; from flycue.blender.compat import sequencer_strips; "
+     "s = bpy.context.scene; e = s.sequence_editor_create(); "
+     "sequencer_strips(e).new_scene('Shot 1', bpy.data.scenes.new('Take'), 1, 1)",
      ["scene 'Scene' renders its sequencer", "1 strip: 'Shot 1'",
       "switch Sequencer off"]),
 ]
@@ -523,15 +526,24 @@ def run_capture_import_checks(executable, work):
               "time, bad files)")
 
 
-INSTALL_SCRIPT = """
-import bpy, sys
+# Blender before 4.2 installs the zip as an add-on, the way Edit >
+# Preferences > Add-ons > Install does.
+INSTALL_ADDON = """
+import bpy
 bpy.ops.preferences.addon_install(filepath=%r)
 bpy.ops.preferences.addon_enable(module="flycue")
+"""
+
+# Then, as the add-on or the extension MODULE, installed in FOLDER: enabled,
+# its operators, menus and preferences there, and gone when disabled.
+INSTALLED_CHECKS = """
+import bpy, importlib, sys
+MODULE, FOLDER = %r, %r
 ok = hasattr(bpy.types, "EXPORT_ANIM_OT_flycue")
-import flycue
+flycue = importlib.import_module(MODULE)
 ok = ok and (flycue.blender.export_operator._menu_export
              in bpy.types.TOPBAR_MT_file_export.draw._draw_funcs)
-ok = ok and flycue.__file__.startswith(%r)
+ok = ok and flycue.__file__.startswith(FOLDER)
 ok = ok and hasattr(bpy.types, "IMPORT_ANIM_OT_flycue")
 ok = ok and (flycue.blender.import_operator._menu_import
              in bpy.types.TOPBAR_MT_file_import.draw._draw_funcs)
@@ -539,7 +551,7 @@ ok = ok and hasattr(bpy.types, "IMPORT_SCENE_OT_flycue_capture")
 ok = ok and (flycue.blender.capture_operator._menu_import
              in bpy.types.TOPBAR_MT_file_import.draw._draw_funcs)
 # The preferences are the add-on's, and the export's settings read them.
-prefs = bpy.context.preferences.addons["flycue"].preferences
+prefs = bpy.context.preferences.addons[MODULE].preferences
 ok = ok and (prefs.game_fps, prefs.game_aspect, prefs.fit) == (60.0, "16:9",
                                                                "width")
 prefs.game_fps, prefs.game_aspect, prefs.fit = 144.0, "21:9", "crop"
@@ -565,15 +577,52 @@ ok = ok and flycue.blender.arena_guide._menu_add in bpy.types.VIEW3D_MT_add.draw
 ok = ok and bpy.ops.object.flycue_arena_guide(scale=100.0) == {'FINISHED'}
 guide = bpy.context.view_layer.objects.active
 ok = ok and guide.name == "flycue arena guide" and len(guide.data.vertices) > 0
-bpy.ops.preferences.addon_disable(module="flycue")
+bpy.ops.preferences.addon_disable(module=MODULE)
 ok = ok and not hasattr(bpy.types, "EXPORT_ANIM_OT_flycue")
 sys.exit(0 if ok else 3)
 """
 
 
+def blender_version(executable):
+    """Blender's (major, minor) as its --version says, or None."""
+    result = blender(executable, ["--version"])
+    match = re.search(r"^Blender (\d+)\.(\d+)", result.stdout, re.M)
+    return (int(match.group(1)), int(match.group(2))) if match else None
+
+
+def install_extension(executable, archive, work):
+    """The zip checked and installed as an extension, as Blender 4.2 and
+    later install it (Get Extensions > Install from Disk...) and enable it;
+    the environment that has it installed and enabled, or None."""
+    result = blender(executable, ["--command", "extension", "validate", archive])
+    if result.returncode != 0 or "Success" not in result.stdout:
+        fail("extension validate %s: %s" % (os.path.basename(archive), describe(result)))
+        return None
+    # Blender's own user folders, which would otherwise be the machine's.
+    resources = os.path.join(work, "user-resources")
+    env = dict(os.environ, BLENDER_USER_RESOURCES=resources)
+    result = blender(executable, ["--command", "extension", "install-file", "-r",
+                                  "user_default", "-e", archive], env=env)
+    if result.returncode != 0:
+        fail("extension install-file %s: %s" % (os.path.basename(archive),
+                                                describe(result)))
+        return None
+    return env, os.path.join(resources, "extensions", "user_default")
+
+
 def run_install(executable, work):
-    """The zip a user installs: made by make_zip.py, installed and enabled the
-    way Edit > Preferences > Add-ons > Install does, then disabled."""
+    """The zip a user installs: made by make_zip.py, installed and enabled as
+    an extension in Blender 4.2 and later, as an add-on before, then
+    disabled. A folder that does not exist is refused, with no zip."""
+    missing = os.path.join(work, "no-such-folder")
+    result = subprocess.run([sys.executable, MAKE_ZIP, "--out", missing],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            universal_newlines=True)
+    if (result.returncode != 1 or result.stdout or len(result.stderr.splitlines()) != 1
+            or "no such folder" not in result.stderr or os.path.exists(missing)):
+        fail("make_zip.py --out a missing folder: %s" % describe(result))
+    else:
+        print("ok: make_zip.py --out a missing folder: %s" % result.stderr.strip())
     result = subprocess.run([sys.executable, MAKE_ZIP, "--out", work],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             universal_newlines=True)
@@ -584,19 +633,34 @@ def run_install(executable, work):
     problems = check_package.zip_problems(archive)
     for problem in problems:
         fail("%s: %s" % (os.path.basename(archive), problem))
-    scripts = os.path.join(work, "user-scripts")
-    env = dict(os.environ, BLENDER_USER_SCRIPTS=scripts)
-    result = blender(executable, [
-        "--factory-startup", "--python-expr",
-        INSTALL_SCRIPT % (archive, scripts)], env=env)
+    version = blender_version(executable)
+    if version is None:
+        fail("%s --version says no version" % executable)
+        return
+    if version >= (4, 2):
+        installed = install_extension(executable, archive, work)
+        if installed is None:
+            return
+        env, folder = installed
+        how, module, script = "an extension", "bl_ext.user_default.flycue", ""
+        # The extension is enabled in the user preferences it was installed
+        # with, which the factory settings would leave out.
+        options = []
+    else:
+        folder = os.path.join(work, "user-scripts")
+        env = dict(os.environ, BLENDER_USER_SCRIPTS=folder)
+        how, module, script = "an add-on", "flycue", INSTALL_ADDON % archive
+        options = ["--factory-startup"]
+    result = blender(executable, options + [
+        "--python-expr", script + INSTALLED_CHECKS % (module, folder)], env=env)
     if result.returncode != 0:
-        fail("add-on install/enable/disable: %s" % describe(result))
+        fail("install/enable/disable as %s: %s" % (how, describe(result)))
     elif not problems:
         print("ok: %s (legacy bl_info and extension manifest agree) "
-              "installs, enables (operators, menus, preferences, also for a "
-              "script's export, the arena guide from its packed description) "
-              "and disables"
-              % os.path.basename(archive))
+              "installs as %s, enables (operators, menus, preferences, also "
+              "for a script's export, the arena guide from its packed "
+              "description) and disables"
+              % (os.path.basename(archive), how))
 
 
 ROOT = os.path.dirname(os.path.dirname(HERE))

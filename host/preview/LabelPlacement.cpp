@@ -61,7 +61,8 @@ constexpr double clearance = 2.0;
 
 double textWidth(const std::string& text, LabelStyle style) {
     double ems = 0.0;
-    for (unsigned char c : text) {
+    for (char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if ((c & 0xC0) != 0x80) {  // a continuation byte adds nothing
             ems += advance(c, style.bold);
         }

@@ -70,7 +70,7 @@ void PathSamples::add(float time, const hostsim::CameraState& camera, bool runSt
     }
     PathSample sample{time, p, camera.rotation};
     const double values[3] = {p.x, p.y, p.z};
-    for (int axis = 0; axis < 3; ++axis) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
         double clamped = std::clamp(values[axis], -pictureLimit, pictureLimit);
         low_[axis] = start_ ? std::min(low_[axis], clamped) : clamped;
         high_[axis] = start_ ? std::max(high_[axis], clamped) : clamped;
@@ -184,7 +184,7 @@ void PathSamples::addPoint(const PathPoint& p, bool runStart) {
         return;
     }
     bool jump = false;
-    for (int axis = 0; axis < 3; ++axis) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
         jump = jump || std::llabs(cell[axis] - lastCell_[axis]) > 1;
     }
     if (jump && lastInCell_ &&

@@ -51,7 +51,7 @@ std::string CameraSetReason::text(const DispatchedSettings& settings) const {
     const bool several =
         std::count_if(counts_.begin(), counts_.end(), [](std::uint64_t n) { return n > 0; }) > 1;
     for (int cause = 0; cause < causes; ++cause) {
-        if (counts_[cause] == 0) {
+        if (counts_[static_cast<std::size_t>(cause)] == 0) {
             continue;
         }
         std::string part;
@@ -85,7 +85,7 @@ std::string CameraSetReason::text(const DispatchedSettings& settings) const {
             }
         }
         if (several) {
-            part += " on " + std::to_string(counts_[cause]) + " of them";
+            part += " on " + std::to_string(counts_[static_cast<std::size_t>(cause)]) + " of them";
         }
         text += (text.empty() ? "" : "; ") + part;
     }

@@ -39,11 +39,19 @@ const std::string hostUsage = fmt::format(
     "                     with --preview: place the shot first, each value read as\n"
     "                     flycue_scale, flycue_rotation and flycue_start_time read theirs\n"
     "  --help             show this text\n"
+    "  --version          show the plug-in's and the Blender add-on's versions\n"
     "  --                 end of options: the next word is the script\n"
     "\n"
     "One replay_play plays at most a day ({maxPlaySeconds} s) and one render draws at most\n"
     "{maxFrames} frames; --render-fps and --replay-hz go up to {maxRate}, and --render-fps\n"
-    "is at least a frame a day (1/86400).\n",
+    "is at least a frame a day (1/86400).\n"
+    "\n"
+    "exit status: 0 when the session ran and every output was written; 1 when an\n"
+    "output could not be written, the module could not be loaded, or a line of\n"
+    "-e or of a script (standard input included, unless it is a terminal) printed\n"
+    "an Error: line; 2 for bad usage or a script that cannot be read; "
+    "130 or 143\n"
+    "when stopped by Ctrl-C or a termination signal.\n",
     fmt::arg("renderFps", defaultRenderFps), fmt::arg("replayHz", defaultReplayHz),
     fmt::arg("every", ViewOptions{}.every), fmt::arg("encoderWait", ViewOptions{}.encoderWait),
     fmt::arg("aspectWidth", ViewOptions{}.aspectWidth),
@@ -64,6 +72,10 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& i, HostOption
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
         options.help = true;
+        return true;
+    }
+    if (arg == "--version") {
+        options.version = true;
         return true;
     }
     // The preview's placement: the words go to the plug-in's commands as typed.

@@ -28,6 +28,7 @@ struct HostOptions {
     ViewOptions view;
     std::optional<PreviewOptions> preview;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the command line (without the program name). On a usage error,

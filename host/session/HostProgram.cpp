@@ -1,5 +1,7 @@
 #include "HostProgram.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -15,6 +17,7 @@
 #include "Interrupts.h"
 #include "LineReader.h"
 #include "PreviewRun.h"
+#include "ProgramVersion.h"
 
 namespace {
 
@@ -52,14 +55,28 @@ std::string runLines(HostSession& session, std::istream& in, const std::string& 
 // The script, opened before anything else runs, so that one that cannot be
 // opened ends the run with every output as it was; the reason in error.
 bool openScript(const std::string& name, std::ifstream& script, std::string& error) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(std::filesystem::path(name), ignored)) {
+    std::error_code statusError;
+    std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(name), statusError);
+    if (std::filesystem::is_directory(status)) {
         error = fmt::format("cannot read the script {}: it is a folder", QuotedText{name});
         return false;
     }
+    // A device never ends (/dev/zero, /dev/urandom) or waits on hardware; a
+    // pipe is a script another program writes, and ends when it closes.
+    if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status) ||
+        std::filesystem::is_socket(status)) {
+        error =
+            fmt::format("cannot read the script {}: it is a device, not a file", QuotedText{name});
+        return false;
+    }
+    errno = 0;
     script.open(name, std::ios::binary);
     if (!script) {
-        error = fmt::format("cannot open the script {}", QuotedText{name});
+        std::string reason = errno != 0    ? std::strerror(errno)
+                             : statusError ? statusError.message()
+                                           : "it cannot be read";
+        error = fmt::format("cannot open the script {}: {}", QuotedText{name}, reason);
         return false;
     }
     return true;
@@ -102,11 +119,15 @@ int runHost(const std::vector<std::string>& args, std::istream& in, std::ostream
     std::string error;
     std::optional<HostOptions> options = parseHostOptions(args, error);
     if (!options) {
-        err << "flycue-host: " << error << "\n\n" << hostUsage;
+        err << "flycue-host: " << error << " (see flycue-host --help)\n";
         return 2;
     }
     if (options->help) {
         out << hostUsage;
+        return flushed(out, err, 0);
+    }
+    if (options->version) {
+        out << programVersionText("flycue-host");
         return flushed(out, err, 0);
     }
     interrupts::Catching catching;
@@ -133,6 +154,11 @@ int runHost(const std::vector<std::string>& args, std::istream& in, std::ostream
         error = runInput(session, *options, script, in, out, err, interactive);
     }
     bool written = session.finish();
+    // A script or -e runs unattended: a line that failed fails the run, as a
+    // shell script's failing command would. At a terminal, the person saw it.
+    bool fromTerminal = interactive && (!options->script || *options->script == "-");
+    bool unattended = !options->lines.empty() || !fromTerminal;
+    bool linesFailed = unattended && session.printedError();
     if (int signal = interrupts::requested()) {
         // Everything up to here is written: the lines run and the outputs as
         // far as the session got.
@@ -144,5 +170,5 @@ int runHost(const std::vector<std::string>& args, std::istream& in, std::ostream
         err << "flycue-host: " << error << '\n';
         return flushed(out, err, 2);
     }
-    return flushed(out, err, written ? 0 : 1);
+    return flushed(out, err, written && !linesFailed ? 0 : 1);
 }

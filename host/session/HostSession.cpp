@@ -22,7 +22,12 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, std::ost
       hostCommands_(game_, module_, options.renderFps, err),
       settings_(options.dataDir) {
     // Standard output carries the plug-in's lines and nothing else.
-    game_.setConsoleSink([this](const std::string& line) { out_ << line << '\n'; });
+    game_.setConsoleSink([this](const std::string& line) {
+        if (line.starts_with("Error: ")) {
+            printedError_ = true;
+        }
+        out_ << line << '\n';
+    });
     game_.setDataFolder(options_.dataDir);
 }
 
@@ -133,6 +138,9 @@ void HostSession::runLine(const std::string& line) {
         return;
     }
     runWords(splitConsoleLine(line));
+    // Whoever drives the host line by line reads each line's output before
+    // it sends the next, also through a pipe.
+    out_.flush();
 }
 
 void HostSession::runWords(const std::vector<std::string>& words) {

@@ -41,6 +41,9 @@ public:
     // written. Without it, a session's outputs leave their targets as they were.
     bool finish();
 
+    // Whether a line made the plug-in print an Error: line.
+    bool printedError() const { return printedError_; }
+
     hostsim::Game& game() { return game_; }
     // What the host followed of the plug-in's settings, when a picture is drawn.
     const DispatchedSettings& settings() const { return settings_; }
@@ -69,4 +72,5 @@ private:
     PathPlot plot_;
     OutputFile plotFile_;
     ViewOutputs view_;
+    bool printedError_ = false;
 };

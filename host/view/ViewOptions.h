@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "SharedValues.h"
+
 // The camera view's outputs and how they are drawn.
 struct ViewOptions {
     std::string sheetPath;   // --view: the contact sheet, SVG
@@ -12,8 +14,8 @@ struct ViewOptions {
     double every = 1.0;      // seconds of animation time between two tiles
     // --encoder-wait: seconds the encoder may go without progress
     double encoderWait = 30.0;
-    double aspectWidth = 16.0;
-    double aspectHeight = 9.0;
+    double aspectWidth = sharedvalues::aspectWidth;
+    double aspectHeight = sharedvalues::aspectHeight;
 
     double aspect() const { return aspectWidth / aspectHeight; }
     bool any() const { return !sheetPath.empty() || !videoPath.empty() || !pointsPath.empty(); }

@@ -213,8 +213,8 @@ std::string ViewSheet::svg(const ArenaModel& arena, const PictureLegend& legend)
         1, static_cast<std::size_t>((sheetWidth - 2 * margin + gap) / (tileWidth + gap)));
     const std::vector<ViewTile> shown = tiles();
     const std::size_t rows = (shown.size() + columns - 1) / columns;
-    const double height =
-        std::ceil(headerHeight + rows * (tileHeight + labelHeight + gap) + margin);
+    const double height = std::ceil(
+        headerHeight + static_cast<double>(rows) * (tileHeight + labelHeight + gap) + margin);
 
     SvgWriter svg;
     svg.line("<rect width=\"100%\" height=\"100%\" fill=\"white\"/>");

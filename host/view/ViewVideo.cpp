@@ -214,11 +214,13 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
     const int stride = cairo_image_surface_get_stride(canvas_->surface);
     bool sent = true;
     if (stride == width_ * 4) {
-        sent = encoder_.write(data, static_cast<std::size_t>(stride) * height_);
+        sent = encoder_.write(data,
+                              static_cast<std::size_t>(stride) * static_cast<std::size_t>(height_));
     } else {
         for (int row = 0; row < height_ && sent; ++row) {
-            sent = encoder_.write(data + static_cast<std::size_t>(row) * stride,
-                                  static_cast<std::size_t>(width_) * 4);
+            sent = encoder_.write(
+                data + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride),
+                static_cast<std::size_t>(width_) * 4);
         }
     }
     if (!sent) {

@@ -123,7 +123,8 @@ Reduced reducePayneHanek(float ax) {
     // Three pieces of at most 53 bits each convert exactly, and f is their
     // sum to about 2^-105 of itself.
     double a = static_cast<double>(top >> 11) * 0x1p-46;
-    double b = static_cast<double>(static_cast<std::int64_t>(((top & 0x7ff) << 42) | (low >> 22))) *
+    double b = static_cast<double>(static_cast<std::int64_t>(
+                   static_cast<std::uint64_t>((top & 0x7ff) << 42) | (low >> 22))) *
                0x1p-99;
     double c = static_cast<double>(static_cast<std::int64_t>(low & 0x3fffff)) * 0x1p-121;
     Dd f = twoSum(a, b);

@@ -18,7 +18,7 @@ void flycue::handleShow(std::vector<std::string>) {
     bool noCamera = camera.IsNull();
     Vector location = noCamera ? Vector() : camera.GetLocation();
     Rotator rotation = noCamera ? Rotator() : camera.GetRotation();
-    posemath::Quat quat = posemath::rotatorToQuat(fromGame(rotation));
+    posemath::Quat cameraQuat = posemath::rotatorToQuat(fromGame(rotation));
 
     logLine("Activated: {}", activated);
     logLine("Start time: {}", startTime);
@@ -35,5 +35,6 @@ void flycue::handleShow(std::vector<std::string>) {
     logLine("Camera FOV: {}", fov);
     logLine("Camera location: {}", locationText(fromGame(location)));
     logLine("Camera rotation: {}", rotationText(fromGame(rotation)));
-    logLine("Camera quat: W={}, X={}, Y={}, Z={}", quat.W, quat.X, quat.Y, quat.Z);
+    logLine("Camera quat: W={}, X={}, Y={}, Z={}", cameraQuat.W, cameraQuat.X, cameraQuat.Y,
+            cameraQuat.Z);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedValues.h"
 #include "math/PoseValues.h"
 
 // How the placement commands read the words of their line, as plain
@@ -12,7 +13,7 @@
 // error: the command prints its usage (CommandTable.h) and changes nothing.
 
 // The placement before any command.
-constexpr float defaultAnimationScale = 100.0f;
+constexpr float defaultAnimationScale = sharedvalues::animationScale;
 constexpr float defaultStartTime = 0.0f;
 constexpr posemath::Rotator defaultAnimationRotation() {
     return {0, 0, 0};

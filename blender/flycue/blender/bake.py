@@ -16,18 +16,17 @@ after it is known.
 
 import collections
 import dataclasses
+import os
 import time
 
 from ..io import animation_file, cuts
-from ..io.capture_plan import (REPLAY_FRAME_PROPERTY, REPLAY_TIME_PROPERTY,
-                               replay_time_at)
+from ..io.capture_route import capture_record, console_lines, route_warnings
 from ..io.coverage import coverage_warning
 from ..io.errors import FlycueError
 from ..io.framing import (DEFAULT_GAME_ASPECT, FIT_WIDTH, FITS, game_fov,
                           shift_degrees)
 from ..io.markers import bound_markers, dead_marker_warnings, live_markers, \
     marker_for_frame
-from ..io.numbers import format_float32
 from ..io.wording import count, frame_span, listing
 from .cameras import (check_camera, find_camera, is_mirrored, mirror_source,
                       own_rotation, sequencer_strips, skew_degrees,
@@ -69,8 +68,10 @@ class ExportResult:
     # shows from.
     key_cuts: list = dataclasses.field(default_factory=list)
     # The replay time at which the shot's time 0 falls on the replay an
-    # imported capture recorded; None without one.
+    # imported capture recorded, and the console lines that play it there;
+    # None without one.
     start_time: float = None
+    console_lines: list = None
 
     def summary(self, filepath):
         """The report line: what was written and which camera shows when."""
@@ -92,9 +93,8 @@ class ExportResult:
         text = "wrote %s to %s (%s, %s): %s" % (
             count(self.key_count, "key"), filepath, rate, timing,
             ", ".join(shots))
-        if self.start_time is not None:
-            text += ("; flycue_start_time %s plays it on the captured replay"
-                     % format_float32(self.start_time))
+        if self.console_lines:
+            text += "; to play it on the captured replay: " + ", ".join(self.console_lines)
         return text
 
 
@@ -448,6 +448,9 @@ class Bake:
                                     self.options.game_aspect, self.options.fit)
         if coverage:
             texts.append(coverage)
+        record = capture_record(self.scene)
+        if record is not None:
+            texts += route_warnings(record, self.start, self.end, scene_fps(self.scene))
         return texts
 
     def finish(self):
@@ -462,20 +465,21 @@ class Bake:
             raise
         self.output.commit(text)
         self.done = True
+        start_time, lines = self._capture_route()
         return ExportResult(len(self.moments), [tuple(s) for s in self.shots],
                             self.warnings(), self.rate, self.options.timing,
-                            list(self.key_cuts), self._capture_start_time())
+                            list(self.key_cuts), start_time, lines)
 
-    def _capture_start_time(self):
+    def _capture_route(self):
         """The replay time of the export's first frame, as the scene's
-        imported capture records it; None when it records none."""
-        scene = self.scene
-        if (REPLAY_TIME_PROPERTY not in scene.keys()
-                or REPLAY_FRAME_PROPERTY not in scene.keys()):
-            return None
-        first, _ = frame_range(scene, self.options.frame_start, self.options.frame_end)
-        return replay_time_at(first, scene[REPLAY_FRAME_PROPERTY],
-                              scene[REPLAY_TIME_PROPERTY], scene_fps(scene))
+        imported capture records it, and the console lines that play the
+        export there; (None, None) when the scene records none."""
+        record = capture_record(self.scene)
+        if record is None:
+            return None, None
+        fps = scene_fps(self.scene)
+        return (record.replay_time(self.start, fps),
+                console_lines(record, self.start, fps, os.path.basename(self.filepath)))
 
     def cancel(self):
         """Stop without a file; the scene goes back to its frame."""

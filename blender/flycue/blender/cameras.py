@@ -6,6 +6,7 @@ import bpy
 from mathutils import Matrix
 
 from ..io.errors import FlycueError
+from . import compat
 
 _CAMERA_TYPE_NAMES = {'ORTHO': "orthographic", 'PANO': "panoramic"}
 
@@ -162,8 +163,5 @@ def sequencer_strips(scene):
     editor = scene.sequence_editor
     if editor is None or not scene.render.use_sequencer:
         return []
-    # Blender 4.4 renamed the top-level strips from sequences to strips.
-    strips = getattr(editor, "strips", None)
-    if strips is None:
-        strips = editor.sequences
-    return sorted(strip.name for strip in strips if strip.type != 'SOUND')
+    return sorted(strip.name for strip in compat.sequencer_strips(editor)
+                  if strip.type != 'SOUND')

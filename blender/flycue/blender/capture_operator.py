@@ -6,7 +6,7 @@ from bpy_extras.io_utils import ImportHelper
 
 from ..io.errors import FlycueError
 from ..io.game import GAME_SCALE
-from ..io.wording import printable
+from ..io.wording import shown_text
 from .capture_import import import_capture
 
 
@@ -36,9 +36,17 @@ class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
             result = import_capture(context.scene, self.filepath, self.scale,
                                     set_frame_range=self.set_frame_range)
         except FlycueError as error:
-            self.report({'ERROR'}, printable("flycue import: %s" % error))
+            self.report({'ERROR'}, "flycue import: %s" % shown_text(str(error)))
             return {'CANCELLED'}
-        self.report({'INFO'}, printable("flycue: " + result.summary(self.filepath)))
+        except Exception as error:
+            # Not the file's fault; the scene is as it was all the same.
+            self.report({'ERROR'}, "flycue import: '%s' was not imported: %s: %s"
+                        % (shown_text(self.filepath), type(error).__name__,
+                           shown_text(str(error))))
+            return {'CANCELLED'}
+        for note in result.notes:
+            self.report({'WARNING'}, "flycue import: %s" % note)
+        self.report({'INFO'}, "flycue: " + result.summary(self.filepath))
         return {'FINISHED'}
 
 

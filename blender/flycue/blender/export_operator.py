@@ -27,11 +27,6 @@ def _camera_names(self, context, edit_text):
                   in obj.name.lower())
 
 
-# StringProperty's search callback came with Blender 3.3; before it the
-# field is searched in the scene's objects (see draw()).
-_CAMERA_SEARCH = ({"search": _camera_names}
-                  if bpy.app.version >= (3, 3, 0) else {})
-
 # The bake that the modal operator runs next: a Bake object cannot pass
 # through operator properties.
 _next_bake = []
@@ -66,7 +61,7 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, GameWindowProperties, ExportHelp
         description="Camera to export for the whole range; empty exports "
                     "the scene's active camera frame by frame, following "
                     "the cameras bound to markers as a render does",
-        default="", options={'SKIP_SAVE'}, **_CAMERA_SEARCH)
+        default="", options={'SKIP_SAVE'}, search=_camera_names)
     use_scene_range: BoolProperty(
         name="Scene Frame Range",
         description="Export the scene's frame range; off to choose the range",
@@ -113,10 +108,7 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, GameWindowProperties, ExportHelp
         layout = self.layout
         layout.use_property_split = True
         layout.use_property_decorate = False
-        if _CAMERA_SEARCH:
-            layout.prop(self, "camera")
-        else:
-            layout.prop_search(self, "camera", context.scene, "objects")
+        layout.prop(self, "camera")
         if not self.camera:
             scene = context.scene
             bound = sorted({m.camera.name for m in scene.timeline_markers

@@ -5,7 +5,7 @@ from bpy.props import BoolProperty, StringProperty
 from bpy_extras.io_utils import ImportHelper
 
 from ..io.errors import FlycueError
-from ..io.wording import printable
+from ..io.wording import shown_text
 from .importer import import_camera
 
 
@@ -50,12 +50,17 @@ class IMPORT_ANIM_OT_flycue(bpy.types.Operator, ImportHelper):
                                    make_active=self.make_active,
                                    bind_marker=self.bind_marker)
         except FlycueError as error:
-            self.report({'ERROR'}, printable("flycue import: %s" % error))
+            self.report({'ERROR'}, "flycue import: %s" % shown_text(str(error)))
+            return {'CANCELLED'}
+        except Exception as error:
+            # Not the file's fault; the scene is as it was all the same.
+            self.report({'ERROR'}, "flycue import: '%s' was not imported: %s: %s"
+                        % (shown_text(self.filepath), type(error).__name__,
+                           shown_text(str(error))))
             return {'CANCELLED'}
         for note in result.notes:
-            self.report({'WARNING'}, printable("flycue import: %s" % note))
-        self.report({'INFO'}, printable(
-            "flycue: " + result.summary(self.filepath)))
+            self.report({'WARNING'}, "flycue import: %s" % note)
+        self.report({'INFO'}, "flycue: " + result.summary(self.filepath))
         return {'FINISHED'}
 
 

@@ -14,10 +14,11 @@ import types
 import bpy
 
 from ..io.animation_reader import (LOADED, MALFORMED, FileRefused, read_animation,
-                                   read_file, shown_keys)
+                               read_file, shown_keys)
 from ..io.errors import FlycueError
 from ..io.framing import DEFAULT_GAME_ASPECT, FIT_WIDTH, game_fov
 from ..io.game import FOV_RANGE, float32_bits, float32_from_bits, to_float32
+from ..io.wording import shown_text
 from .sampling import (CENTRED, START_OF_FRAME, last_moment, sample_moments,
                        scene_fps)
 
@@ -154,7 +155,7 @@ def key_frames(scene, labelled_keys):
     times = [key.time for _, key in labelled_keys]
     fps = scene_fps(scene)
     if not (fps > 0 and math.isfinite(fps)):
-        raise FlycueError("scene '%s' has no valid frame rate" % scene.name)
+        raise FlycueError("scene '%s' has no valid frame rate" % shown_text(scene.name))
     start = scene.frame_start
     last = bpy.types.Scene.bl_rna.properties["frame_end"].hard_max
     timing = CENTRED if times[0] < 0 else START_OF_FRAME
@@ -202,14 +203,12 @@ def read_keys(filepath):
         reading = read_animation(read_file(filepath))
     except FileRefused as error:
         raise FlycueError(str(error)) from None
-    except MemoryError:
-        raise FlycueError("not enough memory to read '%s'" % filepath) from None
     if reading.outcome == MALFORMED:
         raise FlycueError("'%s', %s: %s; the game does not load the file"
-                          % (filepath, reading.key_label, reading.problem))
+                          % (shown_text(filepath), reading.key_label, reading.problem))
     if reading.outcome != LOADED:
         raise FlycueError("'%s' is not JSON the game reads: %s"
-                          % (filepath, reading.problem))
+                          % (shown_text(filepath), reading.problem))
     return list(zip(reading.labels, reading.keys))
 
 
@@ -220,11 +219,11 @@ def plan_import(scene, filepath):
     show as the game plays it."""
     labelled = read_keys(filepath)
     if not labelled:
-        raise FlycueError("'%s' holds no keys: nothing to import" % filepath)
+        raise FlycueError("'%s' holds no keys: nothing to import" % shown_text(filepath))
     try:
         return _plan(scene, labelled)
     except FlycueError as error:
-        raise FlycueError("'%s', %s" % (filepath, error)) from None
+        raise FlycueError("'%s', %s" % (shown_text(filepath), error)) from None
 
 
 def _plan(scene, labelled):

@@ -17,7 +17,12 @@ import dataclasses
 
 import bpy
 
+from ..io.errors import FlycueError
+from ..io.wording import shown_text
+from .changes import Changes
 from .import_plan import SENSOR_WIDTH, plan_import
+from .keying import (KEY_BYTES, animate, fill_keys, interpolation, new_action, new_fcurve,
+                     reserve_keys)
 
 
 @dataclasses.dataclass
@@ -30,57 +35,38 @@ class ImportResult:
     def summary(self, filepath):
         return "imported %d %s from '%s' as camera '%s'" % (
             self.key_count, "key" if self.key_count == 1 else "keys",
-            filepath, self.camera.name)
+            shown_text(filepath), shown_text(self.camera.name))
 
 
 def _object_name(filepath, name):
     name = name or bpy.path.display_name_from_filepath(filepath) or "flycue"
     # A file name that is not UTF-8 reaches Python with surrogates, which
-    # Blender's names cannot hold.
-    return name.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+    # Blender's names cannot hold; a name shows no control characters.
+    return shown_text(name)
 
 
-def _make_camera(scene, plan, name):
-    """The animated camera, linked to the scene; nothing left behind if
-    Blender refuses a step."""
-    made = []
-    try:
-        data = bpy.data.cameras.new(name)
-        made.append((bpy.data.cameras, data))
-        data.sensor_fit = 'HORIZONTAL'
-        data.sensor_width = SENSOR_WIDTH
-        data.lens = plan.lenses[0]
-        camera = bpy.data.objects.new(name, data)
-        made.append((bpy.data.objects, camera))
-        camera.rotation_mode = 'QUATERNION'
-        action = bpy.data.actions.new(name + "Action")
-        made.append((bpy.data.actions, action))
-        lens_action = bpy.data.actions.new(name + "LensAction")
-        made.append((bpy.data.actions, lens_action))
-        camera.animation_data_create().action = action
-        data.animation_data_create().action = lens_action
-        keys = plan.keys
-        channels = ([(action, "location", i, [k.location[i] for k in keys])
-                     for i in range(3)]
-                    + [(action, "rotation_quaternion", i,
-                        [k.rotation[i] for k in keys]) for i in range(4)]
-                    + [(lens_action, "lens", 0, plan.lenses)])
-        constant = (bpy.types.Keyframe.bl_rna.properties["interpolation"]
-                    .enum_items["CONSTANT"].value)
-        for owner, path, index, values in channels:
-            curve = owner.fcurves.new(path, index=index)
-            curve.keyframe_points.add(len(values))
-            flat = [number for pair in zip(plan.frames, values)
-                    for number in pair]
-            curve.keyframe_points.foreach_set("co", flat)
-            curve.keyframe_points.foreach_set("interpolation",
-                                              [constant] * len(values))
-            curve.update()
-        scene.collection.objects.link(camera)
-    except BaseException:
-        for collection, datablock in reversed(made):
-            collection.remove(datablock)
-        raise
+def _make_camera(scene, plan, name, changes):
+    """The animated camera, linked to the scene."""
+    data = changes.make(bpy.data.cameras, name)
+    data.sensor_fit = 'HORIZONTAL'
+    data.sensor_width = SENSOR_WIDTH
+    data.lens = plan.lenses[0]
+    camera = changes.make(bpy.data.objects, name, data)
+    camera.rotation_mode = 'QUATERNION'
+    action = new_action(changes, name + "Action")
+    lens_action = new_action(changes, name + "LensAction", 'CAMERA')
+    animate(changes, camera, action)
+    animate(changes, data, lens_action)
+    keys = plan.keys
+    channels = ([(action, "location", i, [k.location[i] for k in keys])
+                 for i in range(3)]
+                + [(action, "rotation_quaternion", i,
+                    [k.rotation[i] for k in keys]) for i in range(4)]
+                + [(lens_action, "lens", 0, plan.lenses)])
+    constant = interpolation('CONSTANT')
+    for owner, path, index, values in channels:
+        fill_keys(new_fcurve(owner, path, index), plan.frames, values, constant)
+    scene.collection.objects.link(camera)
     return camera
 
 
@@ -100,7 +86,7 @@ def marker_at(markers, frame):
     return min(markers, key=lambda marker: marker.frame, default=None)
 
 
-def _marker_notes(scene, camera, start, end, bound):
+def _marker_notes(scene, camera, start, end, bound, changes):
     """Bind a marker at start to camera when bound is set (the marker on
     that frame, else a new one, as Bind Camera to Markers does); the notes
     that say what the scene's markers then do to the imported camera."""
@@ -111,11 +97,12 @@ def _marker_notes(scene, camera, start, end, bound):
                       None)
         if marker is None:
             marker = scene.timeline_markers.new(camera.name, frame=start)
+            changes.then(lambda: scene.timeline_markers.remove(marker))
         replaced = marker.camera
-        marker.camera = camera
+        changes.assign(marker, "camera", camera)
         notes.append("bound marker '%s' at frame %d to camera '%s'%s"
-                     % (marker.name, start, camera.name,
-                        " instead of '%s'" % replaced.name if replaced
+                     % (shown_text(marker.name), start, shown_text(camera.name),
+                        " instead of '%s'" % shown_text(replaced.name) if replaced
                         else ""))
     elif markers:
         marker = marker_at(markers, start)
@@ -123,8 +110,8 @@ def _marker_notes(scene, camera, start, end, bound):
             "the scene's markers choose its camera: marker '%s' at frame %d "
             "brings back camera '%s' at the next frame change; import with "
             "Bind Marker to bind a marker at frame %d to camera '%s'"
-            % (marker.name, marker.frame, marker.camera.name, start,
-               camera.name))
+            % (shown_text(marker.name), marker.frame, shown_text(marker.camera.name),
+               start, shown_text(camera.name)))
     else:
         return notes
     for later in sorted((m for m in markers if start < m.frame <= end),
@@ -132,8 +119,8 @@ def _marker_notes(scene, camera, start, end, bound):
         if later.camera != camera:
             notes.append("marker '%s' at frame %d switches to camera '%s' "
                          "within the imported frames %d-%d"
-                         % (later.name, later.frame, later.camera.name,
-                            start, end))
+                         % (shown_text(later.name), later.frame,
+                            shown_text(later.camera.name), start, end))
     return notes
 
 
@@ -142,14 +129,40 @@ def import_camera(scene, filepath, name=None, set_frame_range=True,
     """Make a camera animated by the file's keys; return an ImportResult.
     make_active makes it the scene's camera and, with bind_marker, binds it
     to a marker at the import's first frame, so that markers bound to other
-    cameras do not switch it away. On FlycueError the scene is as it was."""
+    cameras do not switch it away. On FlycueError the scene is as it was:
+    everything is checked first, and on any failure while it is made (a
+    lack of memory included) what was made goes and what was changed comes
+    back."""
+    try:
+        return _import_camera(scene, filepath, name, set_frame_range, make_active,
+                              bind_marker)
+    except MemoryError:
+        pass
+    # Out of the handler, the file's numbers are freed before the report.
+    raise FlycueError("not enough memory to import '%s'; nothing was imported"
+                      % shown_text(filepath))
+
+
+def _import_camera(scene, filepath, name, set_frame_range, make_active, bind_marker):
     plan = plan_import(scene, filepath)
-    camera = _make_camera(scene, plan, _object_name(filepath, name))
-    start, end = plan.frame_range
-    notes = list(plan.notes)
-    if set_frame_range:
-        scene.frame_start, scene.frame_end = start, end
-    if make_active:
-        scene.camera = camera
-        notes += _marker_notes(scene, camera, start, end, bind_marker)
+    # Seven curves of the camera's and one of its lens.
+    keys = 8 * len(plan.keys)
+    if not reserve_keys(keys):
+        raise FlycueError("not enough memory for the %d keys of '%s' (Blender needs about "
+                          "%d MB for them); nothing was imported"
+                          % (keys, shown_text(filepath), keys * KEY_BYTES // 2 ** 20 + 1))
+    changes = Changes()
+    try:
+        camera = _make_camera(scene, plan, _object_name(filepath, name), changes)
+        start, end = plan.frame_range
+        notes = list(plan.notes)
+        if set_frame_range:
+            changes.assign(scene, "frame_start", start)
+            changes.assign(scene, "frame_end", end)
+        if make_active:
+            changes.assign(scene, "camera", camera)
+            notes += _marker_notes(scene, camera, start, end, bind_marker, changes)
+    except BaseException:
+        changes.undo()
+        raise
     return ImportResult(camera, len(plan.keys), notes)

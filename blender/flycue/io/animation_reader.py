@@ -20,6 +20,7 @@ import stat
 
 from .game import int_to_float32
 from .json_text import INTEGER_RANGE, JsonTextError, decode
+from .wording import shown_text
 
 LOADED = "loaded"
 UNPARSABLE = "unparsable"
@@ -50,7 +51,7 @@ class FileRefused(Exception):
 QUOTE_LIMIT = 40
 
 # Characters that would break a message's line or look like markup.
-_ESCAPED = re.compile('["\\\\\x00-\x1f\x7f-\x9f\u2028\u2029]')
+_ESCAPED = re.compile('["\\\\\x00-\x1f\x7f-\x9f\u2028\u2029\ud800-\udfff]')
 
 def read_animation(data):
     """The AnimationReading of a file's bytes."""
@@ -208,33 +209,34 @@ def read_file(path):
     """The bytes of the file at path, read as the plug-in reads a file: a
     regular file only, a device, a pipe or a socket refused before it is
     opened, and opened without waiting should one take the file's place.
-    Raises FileRefused."""
+    Raises FileRefused, whose message shows the path as a report can."""
+    shown = shown_text(path)
     try:
         kind = os.stat(path).st_mode
     except OSError as error:
         raise FileRefused("cannot read '%s': %s"
-                          % (path, error.strerror or error)) from None
+                          % (shown, error.strerror or error)) from None
     if stat.S_ISDIR(kind):
-        raise FileRefused("'%s' is a folder, not a file" % path)
+        raise FileRefused("'%s' is a folder, not a file" % shown)
     if not stat.S_ISREG(kind):
         raise FileRefused("'%s' is a device, a pipe or a socket, not a file; "
-                          "the game refuses to open one too" % path)
+                          "the game refuses to open one too" % shown)
     flags = (os.O_RDONLY | getattr(os, "O_NONBLOCK", 0)
              | getattr(os, "O_NOCTTY", 0) | getattr(os, "O_BINARY", 0))
     try:
         descriptor = os.open(path, flags)
     except OSError as error:
         raise FileRefused("cannot open '%s': %s"
-                          % (path, error.strerror or error)) from None
+                          % (shown, error.strerror or error)) from None
     try:
         if not stat.S_ISREG(os.fstat(descriptor).st_mode):
-            raise FileRefused("'%s' is no longer a file" % path)
+            raise FileRefused("'%s' is no longer a file" % shown)
         with os.fdopen(descriptor, "rb") as stream:
             descriptor = None
             return stream.read()
     except OSError as error:
         raise FileRefused("cannot read '%s': %s"
-                          % (path, error.strerror or error)) from None
+                          % (shown, error.strerror or error)) from None
     finally:
         if descriptor is not None:
             os.close(descriptor)

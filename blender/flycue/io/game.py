@@ -1,21 +1,29 @@
 """What the add-on needs to know of the game and the plug-in, named once.
 
 Plain Python: the exporter, the importer, the arena guide and the tests read
-these from here.
+these from here. The values the plug-in and the host program share with the
+add-on come from shared_values.json (shared_values.py).
 """
 
 import math
 import struct
 
+from .shared_values import VALUES
+
+_GAME = VALUES["game"]
+
 # The game's window, width to height, that the keys are made for unless told
 # otherwise.
-GAME_ASPECT_TEXT = "16:9"
+GAME_ASPECT_TEXT = "%d:%d" % tuple(_GAME["aspect"])
 
 # Frames per second the game renders unless told otherwise.
-GAME_FPS = 60.0
+GAME_FPS = float(_GAME["render_fps"])
+
+# The replay's ticks per second (its record rate) when it does not say.
+RECORD_FPS = float(_GAME["record_fps"])
 
 # Game units per Blender metre: the plug-in's flycue_scale by default.
-GAME_SCALE = 100.0
+GAME_SCALE = float(VALUES["plugin"]["scale"])
 
 # The fields of view in radians the game can draw, both ends excluded.
 FOV_RANGE = (0.0, math.pi)
@@ -23,10 +31,10 @@ FOV_RANGE = (0.0, math.pi)
 # The ball's radius, and the cars' hitbox (an Octane's): its length, width and
 # height, and where its centre lies from the car's origin along the car's own
 # axes (forward, right, up); game units, as the host's simulated game has
-# them (sdk/include/hostsim/SimulatedPlay.h, held to these by a test).
-BALL_RADIUS = 92.75
-CAR_HITBOX_SIZE = (118.0074, 84.1994, 36.1591)
-CAR_HITBOX_OFFSET = (13.8757, 0.0, 20.755)
+# them.
+BALL_RADIUS = float(_GAME["ball_radius"])
+CAR_HITBOX_SIZE = tuple(float(size) for size in _GAME["car_hitbox_size"])
+CAR_HITBOX_OFFSET = tuple(float(offset) for offset in _GAME["car_hitbox_offset"])
 
 # Rotator units to the full turn.
 ROTATOR_TURN = 65536

@@ -125,3 +125,34 @@ def format_float32_many(values):
         plain = format(Decimal(text), "f")
         result[index] = plain if len(plain) <= len(text) else text
     return result
+
+
+def console_float(value):
+    """value as a 32-bit float the way the plug-in's console prints one: its
+    shortest digits, an integral value with its ".0" (12.0, 250.0, -0.0),
+    an exponent below 1e-4 and from 1e16 on (1e-05, 1.5e+16)."""
+    target = to_float32(value)
+    sign = "-" if math.copysign(1.0, target) < 0 else ""
+    target = abs(target)
+    if math.isnan(target):
+        return sign + "nan"
+    if math.isinf(target):
+        return sign + "inf"
+    if target == 0:
+        return sign + "0.0"
+    for count in range(1, 10):
+        text = "%.*e" % (count - 1, target)
+        if to_float32(float(text)) == target:
+            break
+    mantissa, exponent = text.split("e")
+    digits = mantissa.replace(".", "")
+    exponent = int(exponent)
+    if exponent < -4 or exponent > 15:
+        shown = digits[0] + ("." + digits[1:] if len(digits) > 1 else "")
+        return "%s%se%s%02d" % (sign, shown, "-" if exponent < 0 else "+", abs(exponent))
+    if exponent < 0:
+        return "%s0.%s%s" % (sign, "0" * (-exponent - 1), digits)
+    whole = exponent + 1
+    if len(digits) <= whole:
+        return "%s%s%s.0" % (sign, digits, "0" * (whole - len(digits)))
+    return "%s%s.%s" % (sign, digits[:whole], digits[whole:])

@@ -1,4 +1,14 @@
-"""Counts, frame spans and lists in the words of the add-on's reports."""
+"""Counts, frame spans and lists in the words of the add-on's reports, and
+text from outside (a path, a name from a file) as a report shows it."""
+
+import re
+
+# Characters that would end a report's line or that a terminal acts on: the
+# C0 and C1 controls, DEL, the line and paragraph separators; and halves of
+# surrogate pairs, which a report cannot hold (a file name's bytes that are
+# not UTF-8 reach Python as U+DC80 to U+DCFF).
+_UNSHOWABLE = re.compile("[\x00-\x1f\x7f-\x9f\u2028\u2029\ud800-\udfff]")
+_NAMED = {"\n": "\\n", "\r": "\\r", "\t": "\\t", "\b": "\\b", "\f": "\\f"}
 
 
 def count(number, singular, plural=None):
@@ -23,7 +33,19 @@ def listing(items):
     return "%s and %s" % (", ".join(items[:-1]), items[-1])
 
 
-def printable(message):
-    """message as a report can hold it: a path that is not UTF-8 reaches
-    Python with surrogates, each shown as a replacement character."""
-    return message.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+def shown_text(text):
+    """text with what cannot show in a line escaped, as the plug-in's console
+    shows text from outside: \\n, \\r, \\t, \\b, \\f, \\u001b for the other
+    controls, \\xff for a file name's byte that is not UTF-8; backslashes
+    stay, so a Windows path reads as typed."""
+    return _UNSHOWABLE.sub(_escape, text)
+
+
+def _escape(found):
+    char = found.group()
+    if char in _NAMED:
+        return _NAMED[char]
+    code = ord(char)
+    if 0xDC80 <= code <= 0xDCFF:
+        return "\\x%02x" % (code - 0xDC00)
+    return "\\u%04x" % code

@@ -7,7 +7,7 @@ import unittest
 
 from flycue.io.errors import FlycueError
 from flycue.io.game import float32_from_bits, to_float32
-from flycue.io.numbers import format_float32, format_float32_many
+from flycue.io.numbers import console_float, format_float32, format_float32_many
 
 try:
     import numpy
@@ -69,6 +69,39 @@ class FormatFloat32Test(unittest.TestCase):
                 with self.assertRaises(FlycueError) as caught:
                     format_float32(value)
                 self.assertIn(words, str(caught.exception))
+
+
+class ConsoleFloatTest(unittest.TestCase):
+    def test_as_the_plug_ins_console_prints_a_float(self):
+        # The plug-in's own table (tests/ConsoleFormatTest.cpp).
+        cases = [
+            (3.0, "3.0", "an integral value keeps a point and one zero"),
+            (0.1, "0.1", "the float's own shortest digits, not those widened to double"),
+            (12.5, "12.5", "a fraction as is"),
+            (100.0, "100.0", "trailing zeros of the integer part stay"),
+            (12345678.0, "12345678.0", "eight digits, still fixed"),
+            (123456789.0, "123456790.0", "shortest digits padded with zeros up to the point"),
+            (1e15, "1000000000000000.0", "exponent 15 is the last in fixed notation"),
+            (1e16, "1e+16", "exponent 16 switches to exponent notation"),
+            (0.0001, "0.0001", "exponent -4 is the last in fixed notation"),
+            (1.5e-05, "1.5e-05", "exponent -5 switches, two exponent digits at least"),
+            (1e20, "1e+20", "a single digit has no point"),
+            (3.4028234663852886e38, "3.4028235e+38", "the largest float"),
+            (float32_from_bits(1), "1e-45", "the smallest denormal"),
+            (-3.0, "-3.0", "a negative integral value"),
+            (0.5, "0.5", "a value below 1 begins with a zero"),
+            (0.0, "0.0", "zero"),
+            (-0.0, "-0.0", "negative zero keeps its sign"),
+            (57.295776, "57.295776", "the degrees factor"),
+            (math.inf, "inf", "infinity"),
+            (-math.inf, "-inf", "negative infinity"),
+            (math.nan, "nan", "NaN"),
+            (-math.nan, "-nan", "NaN with its sign bit set"),
+            (12.033333333, "12.033334", "a double rounded to its float first"),
+        ]
+        for value, text, note in cases:
+            with self.subTest(note):
+                self.assertEqual(console_float(value), text)
 
 
 class FormatFloat32ManyTest(unittest.TestCase):

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SharedValues.h"
 #include "bakkesmod/plugin/bakkesmodsdk.h"
 #include "bakkesmod/wrappers/canvaswrapper.h"
 #include "bakkesmod/wrappers/wrapperstructs.h"
@@ -56,8 +57,8 @@ struct FrameRecord {
 };
 
 struct ClockRates {
-    double renderFps = 60.0;
-    double replayHz = 30.0;
+    double renderFps = sharedvalues::renderFps;
+    double replayHz = sharedvalues::recordFps;
 };
 
 // The handles the game may hand out null: the replay, the camera, the ball,

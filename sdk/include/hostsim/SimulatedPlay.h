@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedValues.h"
 #include "bakkesmod/plugin/bakkesmodsdk.h"
 #include "bakkesmod/wrappers/wrapperstructs.h"
 
@@ -15,8 +16,8 @@ namespace hostsim {
 // and where the hitbox's centre lies from the car's origin along the car's
 // own axes (forward, right, up), game units. Outside the class, which the
 // module's side imports: the host reads them by index.
-inline constexpr float carHitboxSize[3] = {118.0074f, 84.1994f, 36.1591f};
-inline constexpr float carHitboxOffset[3] = {13.8757f, 0.0f, 20.755f};
+using sharedvalues::carHitboxOffset;
+using sharedvalues::carHitboxSize;
 
 // Where an actor is and how it is turned, in the game's units.
 struct ActorPose {
@@ -42,8 +43,8 @@ struct PlayerInfo {
 // is missing between them.
 class BAKKESMOD_PLUGIN_IMPORT SimulatedPlay {
 public:
-    static constexpr double period = 10.0;       // seconds from one kickoff to the next
-    static constexpr float ballRadius = 92.75f;  // game units
+    static constexpr double period = 10.0;  // seconds from one kickoff to the next
+    static constexpr float ballRadius = sharedvalues::ballRadius;  // game units
     static constexpr std::size_t carCount = 4;
 
     explicit SimulatedPlay(double tickRate);
