@@ -444,10 +444,11 @@ TEST(CheckProgramTest, ASyntaxErrorSaysWhereAndWhatWasExpected) {
          ("line 1, column 4: " + value +
           "invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n; last "
           "read: '\"a<U+000A>'")},
-        {"ill-formed UTF-8: columns count characters", "[\"\xC3\xA9\xC3\xA9\xFF\"]",
+        {"ill-formed UTF-8: columns count characters, the byte shows escaped",
+         "[\"\xC3\xA9\xC3\xA9\xFF\"]",
          ("line 1, column 5: " + value +
           "invalid string: ill-formed UTF-8 byte; last read: "
-          "'\"\xC3\xA9\xC3\xA9\xFF'")},
+          "'\"\xC3\xA9\xC3\xA9\\xff'")},
         {"a lone surrogate", "[\"\\ud83d\"]",
          ("line 1, column 9: " + value +
           "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last "
@@ -462,7 +463,7 @@ TEST(CheckProgramTest, ASyntaxErrorSaysWhereAndWhatWasExpected) {
          ("line 1, column 2: " + value + "invalid literal; last read: '\xEF\xBB\xBF[x'")},
         {"an incomplete byte-order mark", "\xEF\xBB[]",
          ("line 1, column 2: " + value +
-          "invalid BOM; must be 0xEF 0xBB 0xBF if given; last read: '\xEF\xBB['")},
+          "invalid BOM; must be 0xEF 0xBB 0xBF if given; last read: '\\xef\\xbb['")},
         {"a NUL byte ends the text", std::string("[1,\0 2]", 7),
          ("line 1, column 4: " + value + "unexpected end of input" + noValue)},
         {"a Ctrl-Z ends the text, as the game reads it", "[1,\x1a 2]",
