@@ -12,7 +12,11 @@ shot.json a copy of the bundled example and DIR/flycue/shot.json beside it),
 so they write nothing into the checkout. A command that needs Blender runs
 where Blender is installed. Each ```json block is an animation file, which
 flycue-check must load, or a capture file (its "format" says so), which the
-add-on's reader must read. Each ```csv block is the start of the probe file
+add-on's reader must read, and whose rows must be the first rows of each
+actor's track in the capture the commands wrote (DIR/flycue/play.json). With
+Blender, the export's summary the README quotes ("to play it on the captured
+replay: ...") must be the one an export of a camera aimed at the ball over
+that capture, imported at 100, prints. Each ```csv block is the start of the probe file
 (DIR/flycue/probe.csv) that the commands before it wrote: its lines must be
 the file's first lines, but for the steady clock's column (steady_s, the
 machine's own), which must hold numbers that never decrease. Each ```bat
@@ -185,6 +189,87 @@ def capture_problem(source, body):
     return None
 
 
+CAPTURE_FILE = os.path.join("DIR", "flycue", "play.json")
+
+
+def capture_rows_problem(work, body):
+    """None when the README's capture block holds what the session's capture
+    file does (its replay and columns, each track's first rows), else what differs."""
+    import json
+    path = os.path.join(work, CAPTURE_FILE)
+    if not os.path.exists(path):
+        return "no command wrote " + CAPTURE_FILE
+    with open(path, encoding="utf-8") as stream:
+        written = json.load(stream)
+    shown = json.loads(body)
+    for member in ("format", "version", "replay", "columns"):
+        if shown.get(member) != written.get(member):
+            return "its %s is not the file's: %r" % (member, written.get(member))
+    for track in shown["tracks"]:
+        same = [other for other in written["tracks"]
+                if all(other.get(key) == track.get(key) for key in ("actor", "player", "team"))]
+        if len(same) != 1:
+            return "the file has no track of %s" % (track.get("player") or track["actor"])
+        rows = [row for segment in track["segments"] for row in segment]
+        first = [row for segment in same[0]["segments"] for row in segment][:len(rows)]
+        if rows != first:
+            return "the rows of %s are not the file's: %r" % (
+                track.get("player") or track["actor"], first)
+    if shown["time_range"][0] != written["time_range"][0]:
+        return "its first time is not the file's: %r" % written["time_range"][0]
+    return None
+
+
+# The route's Blender end: the session's capture imported at 100 into a 60 fps
+# scene, a camera aimed at the ball, the export's summary printed.
+ROUTE_SCRIPT = r"""
+import sys, bpy
+sys.path.insert(0, %(addon)r)
+import flycue
+from flycue.blender import bake
+flycue.register()
+scene = bpy.context.scene
+for thing in list(scene.objects):
+    bpy.data.objects.remove(thing)
+scene.render.fps, scene.render.fps_base = 60, 1
+scene.frame_start = 1
+assert bpy.ops.import_scene.flycue_capture(filepath=%(capture)r) == {'FINISHED'}
+camera = bpy.data.objects.new("shot", bpy.data.cameras.new("shot"))
+scene.collection.objects.link(camera)
+camera.location = (-35.0, 0.0, 10.0)
+track = camera.constraints.new('TRACK_TO')
+track.target = bpy.data.objects["ball"]
+track.track_axis, track.up_axis = 'TRACK_NEGATIVE_Z', 'UP_Y'
+scene.camera = camera
+print("summary: " + bake.export(scene, %(shot)r).summary(%(shot)r))
+"""
+ROUTE_QUOTE = r"`(to play it on the captured replay: [^`]*)`"
+
+
+def route_problem(source, work, text, environment):
+    """None when each export summary the README quotes is what Blender prints
+    for the session's capture, else what it prints."""
+    quotes = {re.sub(r"\s+", " ", quote) for quote in re.findall(ROUTE_QUOTE, text)}
+    if not quotes:
+        return "the README quotes no export summary of a capture"
+    script = os.path.join(work, "route.py")
+    with open(script, "w", encoding="utf-8") as stream:
+        stream.write(ROUTE_SCRIPT % {"addon": os.path.join(source, "blender"),
+                                     "capture": os.path.join(work, CAPTURE_FILE),
+                                     "shot": os.path.join(work, "route", "shot.json")})
+    os.makedirs(os.path.join(work, "route"), exist_ok=True)
+    result = subprocess.run(["blender", "-b", "--factory-startup", "--python-exit-code", "1",
+                             "--python", script], cwd=work, env=environment,
+                            capture_output=True, text=True, timeout=300)
+    found = re.search(r"(to play it on the captured replay: .*)$", result.stdout, re.M)
+    if result.returncode != 0 or not found:
+        return "the export failed: " + (result.stderr or result.stdout)[-1000:]
+    wrong = sorted(quote for quote in quotes if quote != found.group(1))
+    if wrong:
+        return "the export prints %r, not %r" % (found.group(1), wrong[0])
+    return None
+
+
 PROBE_FILE = os.path.join("DIR", "flycue", "probe.csv")
 
 
@@ -249,7 +334,8 @@ def main():
         os.symlink(os.path.abspath(options.blender), os.path.join(shim, "blender"))
         environment["PATH"] = shim + os.pathsep + environment.get("PATH", "")
 
-    blocks = blocks_of(readme_text(source))
+    text = readme_text(source)
+    blocks = blocks_of(text)
     commands = commands_of(blocks)
     if not commands:
         raise SystemExit("FAILED: the README shows no commands")
@@ -311,6 +397,26 @@ def main():
             print("FAILED: the README's probe file: " + problem, file=sys.stderr)
         else:
             print("ok: the README's probe file is the session's")
+    for kind, body in blocks:
+        if kind != "json" or not is_capture(body):
+            continue
+        problem = capture_rows_problem(work, body)
+        ran += 1
+        if problem:
+            failures += 1
+            print("FAILED: the README's capture file: " + problem, file=sys.stderr)
+        else:
+            print("ok: the README's capture file is the session's")
+    if options.blender:
+        problem = route_problem(source, work, text, environment)
+        ran += 1
+        if problem:
+            failures += 1
+            print("FAILED: the README's export summary: " + problem, file=sys.stderr)
+        else:
+            print("ok: the README's export summary is Blender's")
+    else:
+        print("skipped, no Blender: the README's export summary")
     print("%d passed, %d failed" % (max(ran - failures, 0), failures))
     if failures:
         sys.exit(1)

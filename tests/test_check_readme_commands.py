@@ -110,6 +110,54 @@ class ReadmeBlocksTest(unittest.TestCase):
                         self.assertIn(said, problem or "")
 
 
+    def test_a_capture_block_holds_the_sessions_capture(self):
+        import json
+        import tempfile
+        written = {"format": "flycue capture", "version": 1, "replay": {"name": "R"},
+                   "samples": 3, "time_range": [1.0, 1.2], "columns": ["time", "x"],
+                   "tracks": [{"actor": "ball", "segments": [[[1.0, 5.0], [1.1, 6.0]],
+                                                             [[1.2, 9.0]]]},
+                              {"actor": "car", "player": "P", "team": 1,
+                               "segments": [[[1.0, 2.0], [1.1, 3.0]]]}]}
+
+        def shown(change):
+            block = json.loads(json.dumps(written))
+            block["tracks"] = [block["tracks"][1]]
+            block["tracks"][0]["segments"] = [[[1.0, 2.0]]]
+            change(block)
+            return json.dumps(block)
+
+        def rows(block, value):
+            block["tracks"][0]["segments"] = value
+
+        def team(block):
+            block["tracks"][0]["team"] = 0
+
+        # (the README's block, what the check says, what the row guards)
+        cases = [
+            (shown(lambda block: None), None, "a track's first rows"),
+            (shown(lambda block: rows(block, [[[1.0, 2.0], [1.1, 3.0]]])), None, "all of them"),
+            (shown(lambda block: rows(block, [[[1.0, 2.5]]])), "rows of P", "a row's value"),
+            (shown(lambda block: rows(block, [[[1.1, 3.0]]])), "rows of P", "rows from the start"),
+            (shown(team), "no track of P", "the player's team"),
+            (shown(lambda block: block.update(columns=["time", "y"])), "its columns",
+             "the columns"),
+            (shown(lambda block: block.update(time_range=[1.1, 1.2])), "its first time",
+             "the first sample's time"),
+        ]
+        with tempfile.TemporaryDirectory() as work:
+            self.assertIn("no command wrote", readme.capture_rows_problem(work, shown(id)))
+            os.makedirs(os.path.join(work, "DIR", "flycue"))
+            with open(os.path.join(work, readme.CAPTURE_FILE), "w", encoding="utf-8") as stream:
+                json.dump(written, stream)
+            for block, said, note in cases:
+                with self.subTest(note):
+                    problem = readme.capture_rows_problem(work, block)
+                    if said is None:
+                        self.assertIsNone(problem)
+                    else:
+                        self.assertIn(said, problem or "")
+
     def test_links_and_anchors_resolve(self):
         import tempfile
         page = "# A page\n\n## Its `first` part: here\n\n## Again\n\n## Again\n\n```sh\n# not a heading\n```\n"
