@@ -428,6 +428,43 @@ TEST(CaptureCommandsTest, EachFailureIsOneLineAndChangesNothing) {
     }
 }
 
+TEST(CaptureCommandsTest, TheDataFoldersFlycueFolderIsMadeWhenMissing) {
+    struct Case {
+        const char* guards;
+        const char* dataFolder;  // in the temporary folder
+        bool made;               // whether the start makes DATA/flycue and the capture runs
+    };
+    const Case cases[] = {
+        {"the data folder without its flycue folder", "data", true},
+        {"no data folder: it is the host's, not made", "gone", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        CaptureFixture capture;
+        fs::path data = capture.folder.path() / c.dataFolder;
+        if (c.made) {
+            fs::create_directory(data);
+        }
+        capture.fixture.game.setDataFolder(data);
+        capture.fixture.game.startReplay(0.0);
+        const std::string folder = data.string() + separator + "flycue";
+        const std::string target = folder + separator + "play.json";
+        if (c.made) {
+            EXPECT_EQ(capture.run("flycue_capture_start play.json"),
+                      Lines{"Capturing to " + target});
+            capture.play(30);
+            EXPECT_EQ(capture.run("flycue_capture_stop"),
+                      Lines{"Captured 16 samples, replay time 0.0 to 0.5 s, to " + target});
+            EXPECT_TRUE(fs::is_regular_file(data / "flycue" / "play.json"));
+        } else {
+            EXPECT_EQ(capture.run("flycue_capture_start play.json"),
+                      Lines{"Error: failed to create folder: " + folder + ": " + missingReason});
+            EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::none);
+            EXPECT_FALSE(fs::exists(data));
+        }
+    }
+}
+
 #if !defined(_WIN32)
 TEST(CaptureCommandsTest, AFifoIsRefusedWithoutWaiting) {
     CaptureFixture capture;
