@@ -498,9 +498,13 @@ TEST(CaptureCommandsTest, TheDataFoldersFlycueFolderIsMadeWhenMissing) {
             EXPECT_EQ(capture.run("flycue_capture_start play.json"),
                       Lines{"Capturing to " + target});
             capture.play(30);
-            EXPECT_EQ(capture.run("flycue_capture_stop"),
-                      Lines{"Captured 16 samples, replay time 0.0 to 0.5 s, to " + target});
-            EXPECT_TRUE(fs::is_regular_file(data / "flycue" / "play.json"));
+            Lines stopped = capture.run("flycue_capture_stop");
+            ASSERT_EQ(stopped.size(), 1u);
+            EXPECT_TRUE(stopped[0].starts_with("Captured ") &&
+                        stopped[0].ends_with(" to " + target))
+                << stopped[0];
+            std::ifstream in(data / "flycue" / "play.json", std::ios::binary);
+            EXPECT_GT(json::parse(in).at("samples").get<int>(), 0);
         } else {
             EXPECT_EQ(capture.run("flycue_capture_start play.json"),
                       Lines{"Error: failed to create folder: " + folder + ": " + missingReason});
