@@ -225,7 +225,8 @@ TEST(FaultInjectionTest, AllocationFailingAnywhereInALoadEndsItWithItsError) {
             ASSERT_EQ(fixture.game.consoleLines(), Lines{file.line});
         }
         // Finding, opening, reading, parsing and logging all allocate; the
-        // streaming reader's share is a buffer, the frames and an object's names.
+        // reader's share is its buffers, the JSON library's text of what it
+        // reads, the frames and an object's names.
         ASSERT_GT(allocations, 12u);
 
         sweepName = "a load";

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "BufferedText.h"
+#include "TextSource.h"
 
 // The few file-system operations the plug-in performs, with the behaviour of
 // the platform's own file functions: on Windows the Windows error codes and
