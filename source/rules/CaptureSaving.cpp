@@ -88,6 +88,10 @@ CaptureError fileFailure(const filelayer::ReplacingFile& file, const path& targe
     return failure(stepOf(file.failedStep()), target, file.error().reason);
 }
 
+path captureFolder(const path& dataFolder) {
+    return filelayer::joinPath(dataFolder, path("flycue"));
+}
+
 }  // namespace
 
 std::string shownPath(const path& where) {
@@ -99,6 +103,23 @@ std::string shownPath(const path& where) {
     return formatConsoleLine("{}", QuotedText{shown.value});
 }
 
+std::optional<CaptureError> ensureCaptureFolder(const path& dataFolder) {
+    path folder = captureFolder(dataFolder);
+    filelayer::FileResult<filelayer::PathKind> status = filelayer::queryStatus(folder);
+    if (!status.ok()) {
+        return failure(CaptureStep::queryStatus, folder, std::move(status.error.reason));
+    }
+    // Anything else there is the target's probe to report.
+    if (status.value != filelayer::PathKind::notFound) {
+        return std::nullopt;
+    }
+    filelayer::FileError made = filelayer::makeFolder(folder);
+    if (made.code != 0) {
+        return failure(CaptureStep::makeFolder, folder, std::move(made.reason));
+    }
+    return std::nullopt;
+}
+
 CaptureTarget captureTarget(const path& dataFolder, std::string_view name) {
     CaptureTarget result;
     filelayer::FileResult<path> typed = filelayer::pathFromText(name);
@@ -106,7 +127,7 @@ CaptureTarget captureTarget(const path& dataFolder, std::string_view name) {
         result.error = failure(CaptureStep::convertName, {}, std::move(typed.error.reason));
         return result;
     }
-    result.path = filelayer::joinPath(filelayer::joinPath(dataFolder, path("flycue")), typed.value);
+    result.path = filelayer::joinPath(captureFolder(dataFolder), typed.value);
     result.error = checkEntry(result.path);
     return result;
 }
@@ -179,6 +200,9 @@ std::string captureErrorLine(const CaptureError& error) {
             break;
         case CaptureStep::replace:
             what = "failed to replace file";
+            break;
+        case CaptureStep::makeFolder:
+            what = "failed to create folder";
             break;
     }
     if (error.detail.empty()) {

@@ -24,6 +24,7 @@ enum class CaptureStep {
     create,          // the file cannot be made beside it: no folder, no access
     write,           // writing it failed part-way: a full disk
     replace,         // it could not take the earlier file's place
+    makeFolder,      // the data folder's "flycue" folder is missing and cannot be made
 };
 
 struct CaptureError {
@@ -43,6 +44,11 @@ struct CaptureTarget {
 // folder there is refused, before anything is opened; so is a file that is
 // read-only or is not a flycue capture, and on Windows a stream.
 CaptureTarget captureTarget(const std::filesystem::path& dataFolder, std::string_view name);
+
+// Makes the "flycue" folder of the data folder when it is missing, so that a
+// capture's first file needs no folder made by hand. The data folder itself
+// is the host's, and is not made.
+std::optional<CaptureError> ensureCaptureFolder(const std::filesystem::path& dataFolder);
 
 // Makes and removes the temporary file beside the target, so that a folder
 // that is missing or cannot be written to is found when a capture starts,

@@ -52,6 +52,10 @@ enum class PathKind { file, folder, device, notFound };
 // text alone: asking the system about a pipe can connect to it.
 FileResult<PathKind> queryStatus(const std::filesystem::path& path);
 
+// Makes one folder, its parent being there: the system's error when it
+// cannot (a missing parent, no access, an entry of that name already there).
+FileError makeFolder(const std::filesystem::path& path);
+
 // The system call behind queryStatus: 0 and the kind when the entry is there,
 // else the system's error code. Only tests replace it, to make the query fail
 // as a file system can (access denied) where a real one cannot be made to.
