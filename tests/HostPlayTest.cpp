@@ -150,14 +150,24 @@ TEST(HostPlayTest, TheCameraViewDrawsTheBallAndTheCarsWhereTheCameraSeesThem) {
     EXPECT_FALSE(figures.ball);
     EXPECT_TRUE(figures.cars.empty());
 
-    // The sheet draws them: a disc for the ball, a path per car in its team's colour.
+    // The sheet draws them: a disc for the ball, a path per car in its team's colour;
+    // its key before the tile shows each once.
     ViewSheet sheet(1.0, 16.0 / 9.0);
     record.camera.rotation = {-1800, 16384, 0};
     sheet.addFrame(record, 0.0f);
     std::string svg = sheet.svg(ArenaModel{}, {});
-    EXPECT_EQ(count(svg, "<circle"), 1u);
-    EXPECT_EQ(count(svg, "stroke=\"#2979ff\""), 2u);
-    EXPECT_EQ(count(svg, "stroke=\"#ff6d00\""), 2u);
+    std::size_t tile = svg.find("url(#tile-0)\"");
+    ASSERT_NE(tile, std::string::npos);
+    const std::string key = svg.substr(0, tile);
+    const std::string tiles = svg.substr(tile);
+    EXPECT_EQ(count(tiles, "<circle"), 1u);
+    EXPECT_EQ(count(tiles, "stroke=\"#2979ff\""), 2u);
+    EXPECT_EQ(count(tiles, "stroke=\"#ff6d00\""), 2u);
+    EXPECT_EQ(count(key, "<circle"), 1u);
+    EXPECT_EQ(count(key, "stroke=\"#2979ff\""), 1u);
+    EXPECT_EQ(count(key, "stroke=\"#ff6d00\""), 1u);
+    EXPECT_NE(key.find(">ball<"), std::string::npos);
+    EXPECT_NE(key.find(">cars<"), std::string::npos);
 }
 
 TEST(HostPlayTest, TheCarsHitboxHasItsSizeAndTurnsWithTheCar) {
