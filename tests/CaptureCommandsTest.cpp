@@ -523,9 +523,9 @@ TEST(CaptureCommandsTest, ANameOfNoUtf8ShowsEscaped) {
     capture.fixture.game.startReplay(0.0);
     EXPECT_EQ(capture.run("flycue_capture_start \x9b[2J\xff.json"),
               Lines{"Capturing to " + capture.joined("\\x9b[2J\\xff.json")});
-    capture.play(3);
+    capture.play(5);
     EXPECT_EQ(capture.run("flycue_capture_stop"),
-              Lines{"Captured 2 samples, replay time 0.0 to 0.033333335 s, to " +
+              Lines{"Captured 2 samples, replay time 0.033333335 to 0.06666667 s, to " +
                     capture.joined("\\x9b[2J\\xff.json")});
     EXPECT_TRUE(fs::exists(capture.file("\x9b[2J\xff.json")));
 }

@@ -141,9 +141,8 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
     for (rlim_t megabytes : {32u, 48u, 64u, 96u, 128u, 192u, 256u, 384u, 512u, 768u, 1024u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun run = runLimited(args, megabytes << 20);
-        // An unattended run with a line that failed ends with 1; no limit
-        // ends it with a signal.
-        ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << run.out;
+        // A line that printed Error: fails the run with 1; no limit ends it otherwise.
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.out;
         // The old animation's line, the huge one's, then the status report,
         // whose frame count shows which animation the plug-in now holds.
         std::vector<std::string> lines = linesOf(run.out);
@@ -155,7 +154,7 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
             EXPECT_EQ(lines[5], "Animation frames: 600000");
         } else {
             ++exhaustedRuns;
-            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.status, 1) << "the memory line is an Error: line";
             EXPECT_EQ(lines[1], exhausted);
             EXPECT_EQ(lines[5], "Animation frames: 2") << "the old animation stays";
         }
@@ -198,7 +197,11 @@ TEST(MemoryLimitTest, TheCheckerChecksWhereverTheHostLoads) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun hosted = runLimited(hostArgs, megabytes << 20);
         bool hostLoads = hosted.out == "Loaded 600000 frames\n";
+        // Its memory line is an Error: line, which fails the run with 1.
         ASSERT_EQ(hosted.status, hostLoads ? 0 : 1) << hosted.out;
+        if (!hostLoads) {
+            ASSERT_EQ(hosted.out, "Error: not enough memory to load file: warned.json\n");
+        }
         LimitedRun checked = runLimited({checker, file}, megabytes << 20);
         std::vector<std::string> lines = linesOf(checked.out);
         ASSERT_FALSE(lines.empty()) << checked.status;
@@ -267,7 +270,7 @@ TEST(MemoryLimitTest, ALoadsMemoryDoesNotFollowTheFilesWhiteSpace) {
             "-e",
             "flycue_load shot.json"};
         LimitedRun limited = runLimited(args, rlim_t{40} << 20);
-        EXPECT_EQ(limited.status, c.line != nullptr ? 0 : 1);
+        EXPECT_EQ(limited.status, c.line != nullptr ? 0 : 1) << "an Error: line fails the run";
         std::string expected = c.line != nullptr
                                    ? std::string(c.line)
                                    : "Error: failed to parse file: " +
