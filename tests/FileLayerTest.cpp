@@ -313,9 +313,10 @@ TEST(FileLayerTest, APathOutsideTheCodePageIsReportedAndChangesNothing) {
                                 "text: ") +
                     reason + ")"});
     EXPECT_TRUE(sameFrames(fixture.plugin->frames, framesHeldBefore));
+    // The name as typed reaches the line, its bytes that are no UTF-8
+    // escaped as every line shows them.
     EXPECT_EQ(fixture.run("flycue_load \xE9t\xE9.json"),
-              Lines{"Error: failed to open file: \xE9t\xE9.json"})
-        << "the name as typed converts back to the same bytes";
+              Lines{"Error: failed to open file: \\xe9t\\xe9.json"});
 }
 
 #else
