@@ -55,10 +55,10 @@ void BM_OnDraw(benchmark::State& state) {
 BENCHMARK(BM_OnDraw)->Arg(600)->Arg(36000);
 
 // The same frame with a capture running, on the frames that cost it most:
-// each shows a new replay time, so each samples the ball and the four cars.
-// The replay time goes back and forth between two ticks, so that each sample
-// replaces the one before it and the recording stays the same size however
-// long the benchmark runs.
+// each shows the next tick, so each samples the ball and the four cars. The
+// replay time goes back to where it began after 150 ticks, inside the shot
+// (a frame that only settles the capture, one in 150), so that the
+// recording stays the same size however long the benchmark runs.
 void BM_Capture(benchmark::State& state) {
     std::vector<CameraFrame> keys = orbitKeys(static_cast<std::size_t>(state.range(0)));
     LoadedModule plugin;
@@ -76,18 +76,25 @@ void BM_Capture(benchmark::State& state) {
         state.SkipWithError("the capture did not start");
         return;
     }
-    const float ticks[2] = {keys[keys.size() / 2].time, keys[keys.size() / 2].time + 1.0f / 30.0f};
+    const double start = keys[keys.size() / 4].time;
+    constexpr std::size_t cycle = 150;
+    auto tickTime = [&](std::size_t frame) {
+        return static_cast<float>(start + static_cast<double>(frame % cycle) / 30.0);
+    };
     std::size_t frame = 0;
     for (auto _ : state) {
-        game.overrideClocks(0.0f, ticks[frame++ & 1]);
+        game.overrideClocks(0.0f, tickTime(frame++));
         game.renderFrame();
     }
     benchmark::DoNotOptimize(game.camera());
     if (!game.cameraSetThisFrame()) {
         state.SkipWithError("the frame did not set the camera");
     }
+    if (frame % cycle == 0) {
+        ++frame;  // past a frame that settles
+    }
     game.recordCalls(true);
-    game.overrideClocks(0.0f, ticks[frame & 1]);
+    game.overrideClocks(0.0f, tickTime(frame));
     game.renderFrame();
     if (game.calls().size() < 40) {
         state.SkipWithError("the frame did not sample the ball and the cars");

@@ -21,6 +21,24 @@ GOALS = [
     ("BM_KeyToCameraPose", "BM_TrigFloor", 1.5),
     ("BM_Load/36000", "BM_ParseOnly/36000", 0.6),
     ("BM_Load/36000", "BM_SaxOnly/36000", None),
+    # The capture file's writer (the console's presentation of each number)
+    # against std::to_chars formatting the same numbers, row by row.
+    ("BM_CaptureFile/36000", "BM_CaptureFileFloor/36000", 1.15),
+]
+
+# Figures a benchmark counts, read from the median over its repetitions:
+# the benchmark, the counter and how it reads ({} its value), its bound, and
+# a counter shown beside it with how that reads (None: none).
+COUNTER_GOALS = [
+    # A twenty-minute capture through the module: its slowest frame in the
+    # thread's own processor time, each frame at its fastest of three runs,
+    # so that the machine's other work does not count (the slowest frame of
+    # any run beside it); and the memory it held at its peak against the
+    # bytes of its samples.
+    ("BM_CaptureTwentyMinutes/iterations:1", "slowest_frame_us", "slowest frame {:.1f} us", 50.0,
+     "slowest_of_any_run_us", "of any run {:.1f} us"),
+    ("BM_CaptureTwentyMinutes/iterations:1", "memory_ratio", "peak memory {:.2f}x the samples'",
+     1.25, None, None),
 ]
 
 # What loading the ten-minute shot may add to a host session's peak resident
@@ -64,8 +82,34 @@ def ratio_lines(median):
     return lines
 
 
+def median_counters(results):
+    """Each benchmark's median aggregate with its counters, by name."""
+    return {run["run_name"]: run for run in results.get("benchmarks", [])
+            if run.get("aggregate_name") == "median"}
+
+
+def counter_lines(results):
+    runs = median_counters(results)
+    lines = []
+    for benchmark, counter, reads, goal, beside, beside_reads in COUNTER_GOALS:
+        run = runs.get(benchmark)
+        if run is None:
+            raise ReportError(f"no median for {benchmark} (run with --benchmark_repetitions)")
+        for name in (counter, beside):
+            if name is not None and name not in run:
+                raise ReportError(f"{benchmark} carries no {name} counter")
+        value = run[counter]
+        shown = reads.format(value)
+        if beside is not None:
+            shown += " (" + beside_reads.format(run[beside]) + ")"
+        verdict = "met" if value <= goal else "MISSED"
+        lines.append(f"{benchmark.split('/')[0]:24} {shown}  goal <= {goal}: {verdict}")
+    return lines
+
+
 def report_lines(results):
     lines = ratio_lines(medians(results))
+    lines.extend(counter_lines(results))
     lines.append(f"sizeof(CameraFrame)  {frame_bytes(results)} bytes")
     return lines
 

@@ -49,6 +49,10 @@ class ReportTest(unittest.TestCase):
             "  =  0.61x  goal <= 0.6: MISSED",
             "BM_Load/36000            94412225 ns  / BM_SaxOnly/36000         86391281 ns"
             "  =  1.09x",
+            "BM_CaptureFile/36000     26048303 ns  / BM_CaptureFileFloor/36000     23236291 ns"
+            "  =  1.12x  goal <= 1.15: met",
+            "BM_CaptureTwentyMinutes  slowest frame 9.7 us (of any run 88.8 us)  goal <= 50.0: met",
+            "BM_CaptureTwentyMinutes  peak memory 1.01x the samples'  goal <= 1.25: met",
             "sizeof(CameraFrame)  36 bytes",
         ])
 
@@ -56,7 +60,7 @@ class ReportTest(unittest.TestCase):
         median = report.medians(stored())
         # Stored in milliseconds, with its mean and deviation beside it.
         self.assertAlmostEqual(median["BM_Load/36000"], 94412225, delta=1)
-        self.assertEqual(len(median), 11)
+        self.assertEqual(len(median), 14)
 
     def test_the_goal_is_the_ratio_s_upper_bound(self):
         cases = [
@@ -71,6 +75,24 @@ class ReportTest(unittest.TestCase):
                 line = report.ratio_lines(report.medians(results))[1]
                 self.assertTrue(line.endswith(ending), line)
 
+    def test_a_counted_figure_is_read_from_its_median_against_its_bound(self):
+        cases = [
+            ("over", "slowest_frame_us", 50.5, 0, "slowest frame 50.5 us", "goal <= 50.0: MISSED"),
+            ("at the bound", "slowest_frame_us", 50.0, 0, "slowest frame 50.0 us",
+             "goal <= 50.0: met"),
+            ("memory over", "memory_ratio", 1.3, 1, "peak memory 1.30x", "goal <= 1.25: MISSED"),
+        ]
+        for guards, counter, value, line, shown, ending in cases:
+            with self.subTest(guards):
+                results = stored()
+                for run in results["benchmarks"]:
+                    if run["run_name"].startswith("BM_CaptureTwentyMinutes/"):
+                        # Only the median counts.
+                        run[counter] = value if run["aggregate_name"] == "median" else 0.0
+                text = report.counter_lines(results)[line]
+                self.assertIn(shown, text)
+                self.assertTrue(text.endswith(ending), text)
+
     def test_what_a_report_needs_and_does_not_find(self):
         no_repetitions = stored()
         no_repetitions["benchmarks"] = [
@@ -79,9 +101,13 @@ class ReportTest(unittest.TestCase):
         no_counter = stored()
         for run in no_counter["benchmarks"]:
             run.pop("frame_bytes", None)
+        no_capture_counter = stored()
+        for run in no_capture_counter["benchmarks"]:
+            run.pop("memory_ratio", None)
         cases = [
             ("a figure's floor without its median", no_repetitions, "BM_TrigFloor"),
             ("no key size counted", no_counter, "frame_bytes"),
+            ("no capture memory counted", no_capture_counter, "memory_ratio"),
         ]
         for guards, results, named in cases:
             with self.subTest(guards):

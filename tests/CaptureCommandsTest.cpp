@@ -1,7 +1,9 @@
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +46,9 @@ const std::string fullReason = "No space left on device";
 const std::string missingReason = "No such file or directory";
 #endif
 
+// What a capture written before holds, as far as a new one looks.
+const std::string earlierCapture = "{\"format\": \"flycue capture\", \"version\": 1}\n";
+
 // A plug-in on a simulated game whose data folder has a "flycue" folder.
 struct CaptureFixture {
     CaptureFixture() {
@@ -85,22 +90,26 @@ TEST(CaptureCommandsTest, ACaptureHoldsEachTickOfTheReplayAsTheGameShowedIt) {
     CaptureFixture capture;
     hostsim::Game& game = capture.fixture.game;
     game.startReplay(0.0);
-    // What the game showed on each frame: the replay time and the ball.
+    // What the game showed on the frames that show the actors at the tick
+    // the replay time names: the replay time and the ball. The first frame
+    // after the start shows the time 0.0 with the actors a frame on.
     std::map<float, Vector> shown;
     game.setFrameObserver([&](const hostsim::FrameRecord& record) {
         std::optional<hostsim::ActorPose> ball = game.ballNow();
-        if (ball && shown.count(record.replayTime) == 0) {
+        double ticks = game.playClock() * game.rates().replayHz;
+        bool atTick = std::abs(ticks - std::round(ticks)) < 1e-6;
+        if (ball && atTick && shown.count(record.replayTime) == 0) {
             shown[record.replayTime] = ball->location;
         }
     });
     EXPECT_EQ(capture.run("flycue_capture_start play.json"),
               Lines{"Capturing to " + capture.joined("play.json")});
     EXPECT_EQ(capture.play(60 * 5), Lines{});
-    EXPECT_EQ(
-        capture.run("flycue_capture_stop"),
-        Lines{"Captured 151 samples, replay time 0.0 to 5.0 s, to " + capture.joined("play.json")});
+    EXPECT_EQ(capture.run("flycue_capture_stop"),
+              Lines{"Captured 150 samples, replay time 0.033333335 to 5.0 s, to " +
+                    capture.joined("play.json")});
     json file = capture.read("play.json");
-    EXPECT_EQ(file.at("samples"), 151);
+    EXPECT_EQ(file.at("samples"), 150);
     EXPECT_EQ(file.at("replay"), (json{{"id", "7C1D59A84E2B4F03A6D9E2C5B81F0A47"},
                                        {"name", "Kickoff goal"},
                                        {"map", "Stadium_P"},
@@ -140,14 +149,23 @@ TEST(CaptureCommandsTest, PauseSeekBackAndAStretchPlayedTwiceKeepOneSamplePerTim
         float last;
     };
     const Case cases[] = {
-        // 60 frames a second, 30 ticks: a sample every other frame.
-        {"a pause adds nothing", {"play 30", "pause", "play 120", "resume", "play 30"}, 31, 1.0f},
-        {"a seek back replaces what followed", {"play 120", "seek 1", "play 30"}, 46, 1.5f},
+        // 60 frames a second, 30 ticks: a sample every other frame, none on
+        // the first after the start or a seek.
+        {"a pause adds nothing", {"play 30", "pause", "play 120", "resume", "play 30"}, 30, 1.0f},
+        {"a seek back replaces what followed", {"play 120", "seek 1", "play 30"}, 45, 1.5f},
         {"a stretch played twice is kept once",
          {"play 120", "seek 0", "play 120", "play 60"},
-         91,
+         90,
          3.0f},
-        {"a seek back and a pause there", {"play 120", "seek 0.5", "pause", "play 60"}, 16, 0.5f},
+        {"a seek back and a pause there keep what followed until the play goes on",
+         {"play 120", "seek 0.5", "pause", "play 60"},
+         60,
+         2.0f},
+        {"a seek back, a pause there, then the play",
+         {"play 120", "seek 0.5", "pause", "play 60", "resume", "play 30"},
+         30,
+         1.0f},
+        {"a seek forward", {"play 30", "seek 10", "play 30"}, 30, 10.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
@@ -242,10 +260,20 @@ TEST(CaptureCommandsTest, WhileCapturingOnlyANewReplayTimeReachesTheBallAndTheCa
                         "GetTeamNum", "GetLocation", "GetRotation"});
     }
     sampled.insert(sampled.end(), {"ReplayReleased", "CanvasReleased", "CanvasReleased"});
+    // The first frame after the start asks which replay is shown and takes
+    // no sample: it shows the time 3.5 with the actors a frame on.
+    std::vector<std::string> settled = frameWithoutCapture;
+    settled.insert(settled.begin() + 6, {"GetReplay", "IsNull", "GetId", "IsNull", "ToString",
+                                         "GetReplayName", "IsNull", "ToString"});
     // 60 frames a second from 3.5 s: the replay's ticks (30 a second) fall
     // on the second frame and every other one after it.
-    EXPECT_EQ(callsOfOneFrame(game), sampled) << "the first frame: a new time";
+    EXPECT_EQ(callsOfOneFrame(game), settled) << "the first frame";
     EXPECT_EQ(callsOfOneFrame(game), sampled) << "the next tick";
+    EXPECT_EQ(callsOfOneFrame(game), frameWithoutCapture) << "the same replay time again";
+    EXPECT_EQ(callsOfOneFrame(game), sampled) << "the tick after";
+    game.seekReplay(3.5);  // back
+    EXPECT_EQ(callsOfOneFrame(game), settled) << "the first frame after a seek";
+    EXPECT_EQ(callsOfOneFrame(game), sampled) << "the tick after it";
     EXPECT_EQ(callsOfOneFrame(game), frameWithoutCapture) << "the same replay time again";
     EXPECT_EQ(callsOfOneFrame(game), sampled) << "the tick after";
     game.pauseReplay();
@@ -274,6 +302,7 @@ TEST(CaptureCommandsTest, NullHandlesLeaveThatActorOutOfTheSample) {
         hostsim::Game& game = capture.fixture.game;
         game.startReplay(2.0);
         capture.run("flycue_capture_start play.json");
+        game.renderFrame();  // the first frame: no sample
         game.handOutNull(c.handle, 1);
         game.renderFrame();
         game.renderFrames(1);  // the same replay time: no sample
@@ -297,17 +326,17 @@ TEST(CaptureCommandsTest, TheMaximumStopsTheCaptureWithOneLine) {
     game.startReplay(0.0);
     capture.run("flycue_capture_start long.json");
     EXPECT_EQ(capture.fixture.plugin->capture.recording.maxSamples(), 1200u);
-    EXPECT_EQ(capture.play(2 * 1200 - 2), Lines{}) << "up to the last tick that fits";
+    EXPECT_EQ(capture.play(2 * 1200), Lines{}) << "up to the last tick that fits";
     EXPECT_EQ(capture.play(2), Lines{"Capture stopped: 1200 samples is the most one capture holds; "
                                      "flycue_capture_stop writes them"});
     EXPECT_EQ(capture.play(600), Lines{}) << "said once";
     EXPECT_EQ(capture.run("flycue_capture_stop"),
-              Lines{"Captured 1200 samples, replay time 0.0 to 39.966667 s, to " +
+              Lines{"Captured 1200 samples, replay time 0.033333335 to 40.0 s, to " +
                     capture.joined("long.json")});
     EXPECT_EQ(capture.read("long.json").at("samples"), 1200);
 }
 
-TEST(CaptureCommandsTest, SamplingGrowsTheRecordingOnlyAsItsVectorsGrow) {
+TEST(CaptureCommandsTest, SamplingAllocatesOnlyAChunkAtATime) {
     CaptureFixture capture;
     hostsim::Game& game = capture.fixture.game;
     game.startReplay(0.0);
@@ -319,10 +348,10 @@ TEST(CaptureCommandsTest, SamplingGrowsTheRecordingOnlyAsItsVectorsGrow) {
         game.renderFrames(2 * 3000);
         allocations = counter.count();
     }
-    ASSERT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 3002u);
-    // Two vectors doubling from a few entries to 3000 and 12000: some twenty
-    // growths, never one per sample.
-    EXPECT_LE(allocations, 30u);
+    ASSERT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 3001u);
+    // A chunk of samples a 1024 of them, of cars a 2048 (some 11000), and the
+    // lists of chunks doubling: some twenty allocations, never one a sample.
+    EXPECT_LE(allocations, 20u);
 }
 
 TEST(CaptureCommandsTest, MemoryThatRunsOutWhileSamplingStopsTheCaptureAndKeepsItsSamples) {
@@ -331,20 +360,36 @@ TEST(CaptureCommandsTest, MemoryThatRunsOutWhileSamplingStopsTheCaptureAndKeepsI
     game.startReplay(0.0);
     capture.run("flycue_capture_start play.json");
     game.renderFrames(2);
-    std::size_t before = capture.fixture.plugin->capture.recording.samples().size();
+    const CaptureRecording& recording = capture.fixture.plugin->capture.recording;
+    std::size_t before = recording.samples().size();
     game.clearConsole();
+    // The samples after the frame on which memory ran out.
+    std::optional<std::size_t> atFailure;
+    const AllocationCounter* counter = nullptr;
+    game.setFrameObserver([&](const hostsim::FrameRecord&) {
+        if (counter != nullptr && !atFailure && counter->failed()) {
+            atFailure = recording.samples().size();
+        }
+    });
     {
-        // The first allocation from here on: the recording's next growth.
+        // The first allocation from here on: the recording's next chunk.
         AllocationCounter failing(1);
-        game.renderFrames(2 * 600);
+        counter = &failing;
+        game.renderFrames(2 * 1200);
         EXPECT_TRUE(failing.failed());
+        counter = nullptr;
     }
+    game.setFrameObserver(nullptr);
     EXPECT_EQ(game.consoleLines(),
               Lines{"Error: not enough memory to capture more; flycue_capture_stop writes what "
                     "was taken to " +
                     capture.joined("play.json")});
-    std::size_t kept = capture.fixture.plugin->capture.recording.samples().size();
-    EXPECT_EQ(kept, before) << "what was sampled before stays; nothing after";
+    std::size_t kept = recording.samples().size();
+    ASSERT_TRUE(atFailure);
+    EXPECT_GT(kept, before) << "sampled on until memory ran out";
+    EXPECT_EQ(kept, *atFailure) << "what was sampled before stays; nothing after";
+    const CaptureSample& last = recording.samples().back();
+    EXPECT_EQ(last.firstCar + last.carCount, recording.cars().size()) << "the last sample whole";
     EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::stopped);
     EXPECT_EQ(capture.run("flycue_capture_stop").size(), 1u);
     EXPECT_EQ(capture.read("play.json").at("samples"), kept);
@@ -447,7 +492,7 @@ TEST(CaptureCommandsTest, AStartWhileOneRunsIsRefused) {
     EXPECT_EQ(capture.run("flycue_capture_start two.json"),
               Lines{"Error: a capture is running: flycue_capture_stop ends it first"});
     EXPECT_EQ(capture.fixture.plugin->capture.target, capture.file("one.json"));
-    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 6u);
+    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 5u);
 }
 
 const filelayer::WriteCalls systemCalls = filelayer::writeCalls;
@@ -492,7 +537,7 @@ TEST(CaptureCommandsTest, AWriteThatFailsKeepsTheCaptureAndTheEarlierFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
         CaptureFixture capture;
-        capture.folder.write("flycue/play.json", "earlier");
+        capture.folder.write("flycue/play.json", earlierCapture);
         capture.fixture.game.startReplay(0.0);
         capture.run("flycue_capture_start play.json");
         capture.play(20);
@@ -503,14 +548,17 @@ TEST(CaptureCommandsTest, AWriteThatFailsKeepsTheCaptureAndTheEarlierFile) {
             EXPECT_EQ(capture.run("flycue_capture_stop"),
                       Lines{error + " (the capture is kept: flycue_capture_stop tries again)"});
         }
-        EXPECT_EQ(readFile(capture.file("play.json")), "earlier");
-        EXPECT_FALSE(fs::exists(capture.file("play.json.flycue-partial")));
+        EXPECT_EQ(readFile(capture.file("play.json")), earlierCapture);
+        EXPECT_EQ(std::distance(fs::directory_iterator(capture.folder.path() / "flycue"),
+                                fs::directory_iterator()),
+                  1)
+            << "no temporary file left";
         EXPECT_EQ(capture.play(20), Lines{}) << "no more samples";
         EXPECT_EQ(capture.run("flycue_capture_stop"),
-                  Lines{"Captured 11 samples, replay time 0.0 to 0.33333334 s, to " +
+                  Lines{"Captured 10 samples, replay time 0.033333335 to 0.33333334 s, to " +
                         capture.joined("play.json")})
             << "tried again";
-        EXPECT_EQ(capture.read("play.json").at("samples"), 11);
+        EXPECT_EQ(capture.read("play.json").at("samples"), 10);
     }
 }
 
@@ -525,7 +573,7 @@ TEST(CaptureCommandsTest, WhatTookTheFilesPlaceSinceTheStartIsRefusedAtTheStop) 
                     " (the capture is kept: flycue_capture_stop tries again)"});
     fs::remove(capture.file("play.json"));
     EXPECT_EQ(capture.run("flycue_capture_stop").size(), 1u);
-    EXPECT_EQ(capture.read("play.json").at("samples"), 3);
+    EXPECT_EQ(capture.read("play.json").at("samples"), 2);
 }
 
 TEST(CaptureCommandsTest, ANewStartAfterAFailedWriteSaysWhatItDrops) {
@@ -541,7 +589,7 @@ TEST(CaptureCommandsTest, ANewStartAfterAFailedWriteSaysWhatItDrops) {
     }
     EXPECT_EQ(capture.run("flycue_capture_start other.json"),
               Lines{"Capturing to " + capture.joined("other.json") +
-                    " (the 4 samples not written are dropped)"});
+                    " (the 3 samples not written are dropped)"});
 }
 
 TEST(CaptureCommandsTest, AnEmptyCaptureIsWrittenToo) {
@@ -552,5 +600,303 @@ TEST(CaptureCommandsTest, AnEmptyCaptureIsWrittenToo) {
               Lines{"Captured 0 samples to " + capture.joined("play.json")});
     EXPECT_EQ(capture.read("play.json").at("samples"), 0);
 }
+
+TEST(CaptureCommandsTest, NoTimeThatIsNotFiniteReachesTheFile) {
+    CaptureFixture capture;
+    hostsim::Game& game = capture.fixture.game;
+    game.startReplay(12.0);
+    capture.run("flycue_capture_start play.json");
+    capture.play(60);
+    game.seekReplay(1e300);  // the replay time becomes infinite
+    EXPECT_EQ(game.replayTime(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(capture.play(10), Lines{});
+    game.seekReplay(13.5);
+    capture.play(2);  // a first frame, then a tick
+    EXPECT_EQ(capture.run("flycue_capture_stop"),
+              Lines{"Captured 31 samples, replay time 12.033334 to 13.533334 s, to " +
+                    capture.joined("play.json")});
+    json file = capture.read("play.json");  // JSON has no infinity: it would not parse
+    EXPECT_EQ(file.at("time_range")[1].get<float>(), 13.533334f);
+}
+
+TEST(CaptureCommandsTest, ARecordRateThatIsNoRateIsWrittenAsTheGamesAndSaidSo) {
+    struct Case {
+        const char* guards;
+        float recordFps;
+        std::string note;  // after the line's path
+        double written;
+    };
+    const Case cases[] = {
+        {"the game's own", 30.0f, "", 30.0},
+        {"another rate taken", 60.0f, "", 60.0},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(),
+         " (the replay's record rate, nan, is no rate from 1 to 120: the file gives 30.0)", 30.0},
+        {"infinite", std::numeric_limits<float>::infinity(),
+         " (the replay's record rate, inf, is no rate from 1 to 120: the file gives 30.0)", 30.0},
+        {"none", 0.0f,
+         " (the replay's record rate, 0.0, is no rate from 1 to 120: the file gives 30.0)", 30.0},
+        {"absurdly fast", 1000.0f,
+         " (the replay's record rate, 1000.0, is no rate from 1 to 120: the file gives 30.0)",
+         30.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        CaptureFixture capture;
+        capture.fixture.game.replayInfo().recordFps = c.recordFps;
+        capture.fixture.game.startReplay(0.0);
+        EXPECT_EQ(capture.run("flycue_capture_start play.json"),
+                  Lines{"Capturing to " + capture.joined("play.json") + c.note});
+        capture.play(10);
+        capture.run("flycue_capture_stop");
+        EXPECT_EQ(capture.read("play.json").at("replay").at("record_fps"), c.written);
+    }
+}
+
+TEST(CaptureCommandsTest, AnotherReplayStopsTheCaptureAndKeepsWhatItTook) {
+    const std::string stopped =
+        "Capture stopped: another replay is shown; flycue_capture_stop writes the 1800 samples "
+        "of the one before";
+    struct Case {
+        const char* guards;
+        const char* id;
+        const char* name;
+        std::uint64_t framesBetween;  // rendered outside a replay
+        std::vector<std::string> lines;
+        std::size_t samples;
+    };
+    const Case cases[] = {
+        {"another replay, opened after frames of the menu",
+         "0F3B",
+         "Another match",
+         30,
+         {stopped},
+         1800},
+        {"another replay, opened at once", "0F3B", "Another match", 0, {stopped}, 1800},
+        {"another replay of the same name", "0F3B", "Kickoff goal", 30, {stopped}, 1800},
+        {"another name for the same id",
+         "7C1D59A84E2B4F03A6D9E2C5B81F0A47",
+         "Renamed",
+         30,
+         {stopped},
+         1800},
+        // The same replay again: its start played again replaces what
+        // followed, as a seek back does.
+        {"the same replay opened again",
+         "7C1D59A84E2B4F03A6D9E2C5B81F0A47",
+         "Kickoff goal",
+         30,
+         {},
+         60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        CaptureFixture capture;
+        hostsim::Game& game = capture.fixture.game;
+        game.startReplay(0.0);
+        capture.run("flycue_capture_start play.json");
+        capture.play(60 * 60);
+        game.stopReplay();
+        capture.play(c.framesBetween);
+        game.replayInfo().id = c.id;
+        game.replayInfo().name = c.name;
+        game.startReplay(0.0);
+        EXPECT_EQ(capture.play(60), c.lines);
+        EXPECT_EQ(capture.play(60), Lines{}) << "said once";
+        EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), c.samples);
+        if (c.lines.empty()) {
+            continue;
+        }
+        EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::stopped);
+        EXPECT_EQ(capture.run("flycue_capture_stop"),
+                  Lines{"Captured 1800 samples, replay time 0.033333335 to 60.0 s, to " +
+                        capture.joined("play.json")});
+        EXPECT_EQ(capture.read("play.json").at("replay").at("id"),
+                  "7C1D59A84E2B4F03A6D9E2C5B81F0A47");
+    }
+}
+
+TEST(CaptureCommandsTest, NoSampleIsTakenUntilTheReplayShownIsKnown) {
+    CaptureFixture capture;
+    hostsim::Game& game = capture.fixture.game;
+    game.startReplay(0.0);
+    capture.run("flycue_capture_start play.json");
+    game.handOutNull(hostsim::Handle::ReplayFile, 3);
+    game.renderFrames(3);
+    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 0u);
+    game.renderFrames(1);  // known: the first frame once it is
+    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 0u);
+    game.renderFrames(2);
+    ASSERT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 1u);
+    EXPECT_EQ(capture.fixture.plugin->capture.recording.samples()[0].time, 3.0f / 30.0f);
+    EXPECT_EQ(game.faults(), std::vector<std::string>{});
+}
+
+TEST(CaptureCommandsTest, AtUnloadWhatWasTakenIsWritten) {
+    struct Case {
+        const char* guards;
+        bool captured;                                // a capture started
+        std::function<void(CaptureFixture&)> before;  // after 20 frames
+        Lines lines;                                  // {} in a line: the path
+        std::optional<std::size_t> samples;           // in the file
+    };
+    auto stopFailing = [](CaptureFixture& f) {
+        filelayer::WriteCalls full = systemCalls;
+        full.write = diskFull;
+        WriteCallsReplaced failing(full);
+        f.run("flycue_capture_stop");
+    };
+    const Case cases[] = {
+        {"a capture running",
+         true,
+         [](CaptureFixture&) {},
+         {"Captured 10 samples, replay time 0.033333335 to 0.33333334 s, to {}"},
+         10},
+        {"a capture whose write failed",
+         true,
+         stopFailing,
+         {"Captured 10 samples, replay time 0.033333335 to 0.33333334 s, to {}"},
+         10},
+        {"a capture written already",
+         true,
+         [](CaptureFixture& f) { f.run("flycue_capture_stop"); },
+         {},
+         10},
+        {"no capture", false, [](CaptureFixture&) {}, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        CaptureFixture capture;
+        capture.fixture.game.startReplay(0.0);
+        if (c.captured) {
+            capture.run("flycue_capture_start play.json");
+        }
+        capture.play(20);
+        c.before(capture);
+        capture.fixture.game.clearConsole();
+        capture.fixture.plugin->onUnload();
+        Lines expected = c.lines;
+        for (std::string& line : expected) {
+            line.replace(line.find("{}"), 2, capture.joined("play.json"));
+        }
+        EXPECT_EQ(capture.fixture.game.consoleLines(), expected);
+        if (c.samples) {
+            EXPECT_EQ(capture.read("play.json").at("samples"), *c.samples);
+        } else {
+            EXPECT_FALSE(fs::exists(capture.file("play.json")));
+        }
+        EXPECT_EQ(capture.fixture.game.drawableCount(), 0u);
+    }
+}
+
+TEST(CaptureCommandsTest, AWriteThatFailsAtUnloadSaysTheCaptureIsLost) {
+    CaptureFixture capture;
+    capture.folder.write("flycue/play.json", "{\"format\": \"flycue capture\"}");
+    capture.fixture.game.startReplay(0.0);
+    capture.run("flycue_capture_start play.json");
+    capture.play(20);
+    capture.fixture.game.clearConsole();
+    {
+        filelayer::WriteCalls full = systemCalls;
+        full.write = diskFull;
+        WriteCallsReplaced failing(full);
+        capture.fixture.plugin->onUnload();
+    }
+    EXPECT_EQ(capture.fixture.game.consoleLines(),
+              Lines{"Error: failed to write file: " + capture.joined("play.json") + ": " +
+                    fullReason + " (the plug-in is unloading: the capture is lost)"});
+    EXPECT_EQ(readFile(capture.file("play.json")), "{\"format\": \"flycue capture\"}");
+}
+
+// The files a capture does not replace, refused at the start and at the stop.
+TEST(CaptureCommandsTest, AFileThatIsNotACaptureOrIsReadOnlyIsNotReplaced) {
+    const std::string shot = R"([{"time": 0, "location": [0, 0, 0], "rotation": [1, 0, 0, 0]}])";
+    const std::string notCapture =
+        "Error: refused to replace a file that is not a flycue capture: ";
+    struct Case {
+        const char* guards;
+        std::string name;
+        std::string bytes;
+        bool readOnly;
+        std::string error;  // the path follows
+    };
+    const Case cases[] = {
+        {"an animation", "shot.json", shot, false, notCapture},
+        {"an empty file", "empty.json", "", false, notCapture},
+        {"notes", "notes.txt", "flycue capture of the kickoff", false, notCapture},
+        {"a capture's format as a later member", "late.json",
+         "{\"version\": 1, \"format\": \"flycue capture\"}", false, notCapture},
+        {"another format", "other.json", "{\"format\": \"flycue capture2\"}", false, notCapture},
+        {"a read-only capture", "locked.json", earlierCapture, true,
+         "Error: refused to replace a read-only file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        for (bool atStop : {false, true}) {
+            SCOPED_TRACE(atStop ? "put there after the start" : "there at the start");
+            CaptureFixture capture;
+            capture.fixture.game.startReplay(0.0);
+            fs::path file = capture.file(c.name);
+            auto put = [&] {
+                capture.folder.write("flycue/" + c.name, c.bytes);
+                if (c.readOnly) {
+                    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read);
+                }
+            };
+            Lines expected{c.error + capture.joined(c.name)};
+            if (atStop) {
+                capture.run("flycue_capture_start " + c.name);
+                capture.play(10);
+                put();
+                expected[0] += " (the capture is kept: flycue_capture_stop tries again)";
+                EXPECT_EQ(capture.run("flycue_capture_stop"), expected);
+                EXPECT_EQ(capture.fixture.plugin->capture.recording.samples().size(), 5u);
+            } else {
+                put();
+                EXPECT_EQ(capture.run("flycue_capture_start " + c.name), expected);
+                EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::none);
+            }
+            EXPECT_EQ(readFile(file), c.bytes);
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write,
+                      c.readOnly ? fs::perms::none : fs::perms::owner_write);
+            EXPECT_EQ(std::distance(fs::directory_iterator(capture.folder.path() / "flycue"),
+                                    fs::directory_iterator()),
+                      1)
+                << "nothing left beside it";
+            fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        }
+    }
+}
+
+TEST(CaptureCommandsTest, ACaptureReplacesAnEarlierCapture) {
+    CaptureFixture capture;
+    capture.folder.write("flycue/play.json", earlierCapture);
+    capture.fixture.game.startReplay(0.0);
+    capture.run("flycue_capture_start play.json");
+    capture.play(10);
+    EXPECT_EQ(capture.run("flycue_capture_stop").size(), 1u);
+    EXPECT_EQ(capture.read("play.json").at("samples"), 5);
+    // As the writer writes it, and as a person may lay it out.
+    capture.folder.write("flycue/play.json", " \r\n{\n  \"format\" :\t\"flycue capture\" }");
+    capture.run("flycue_capture_start play.json");
+    EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::running);
+}
+
+#if defined(_WIN32)
+TEST(CaptureCommandsTest, AnAlternateDataStreamIsRefused) {
+    CaptureFixture capture;
+    capture.folder.write("flycue/play.json", earlierCapture);
+    capture.fixture.game.startReplay(0.0);
+    for (const char* name : {"play.json:hidden", "play.json::$DATA", "new.json:x"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(capture.run(std::string("flycue_capture_start ") + name),
+                  Lines{"Error: refused to write to an alternate data stream (a name with a "
+                        "colon): " +
+                        capture.joined(name)});
+    }
+    EXPECT_EQ(readFile(capture.file("play.json")), earlierCapture);
+    EXPECT_FALSE(fs::exists(capture.file("new.json")));
+}
+#endif
 
 }  // namespace

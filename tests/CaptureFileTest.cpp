@@ -104,7 +104,7 @@ TEST(CaptureFileTest, ReadBackItHoldsWhatWasSampledBitForBit) {
     Rows ball = segmentsOf(tracks[0]);
     ASSERT_EQ(ball.size(), 1u);
     ASSERT_EQ(ball[0].size(), 2u);
-    const std::vector<CaptureSample>& samples = recording.samples();
+    const CaptureRecording::Samples& samples = recording.samples();
     same(ball[0][0], samples[0].time, samples[0].ball);
     same(ball[0][1], samples[1].time, samples[1].ball);
     EXPECT_TRUE(std::signbit(ball[0][0][2].get<float>())) << "-0.0 stays negative";

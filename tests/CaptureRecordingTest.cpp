@@ -55,6 +55,7 @@ TEST(CaptureRecordingTest, SamplesStayInReplayTimeOrderWhateverTheViewerDoes) {
         {"a seek back before the first sample starts over", {1, 2, 3, 0.5f}, {0.5f}},
         {"a seek forward leaves a gap", {0, 1, 5, 6}, {0, 1, 5, 6}},
         {"a NaN time is never sampled", {0, nan, 1, nan}, {0, 1}},
+        {"nor an infinite one", {0, inf, 1, -inf}, {0, 1}},
         {"times before 0 are replay times like any other", {-1, -0.5f, 0}, {-1, -0.5f, 0}},
     };
     for (const Case& c : cases) {
@@ -99,7 +100,7 @@ TEST(CaptureRecordingTest, EachPlayerIsOneTrackAndACarThatLeavesLeavesAGap) {
     EXPECT_EQ(recording.players()[0].name, "Ridge");
     EXPECT_EQ(recording.players()[0].team, 1);
     EXPECT_EQ(recording.players()[2].team, 0);
-    const std::vector<CaptureSample>& samples = recording.samples();
+    const CaptureRecording::Samples& samples = recording.samples();
     EXPECT_EQ(samples[1].carCount, 1u) << "no pose of Ridge while it was off the field";
     EXPECT_EQ(samples[2].carCount, 3u) << "the second car of one player is left out";
     EXPECT_EQ(recording.cars()[samples[2].firstCar + 1].pose.location[0], 5.0f);
@@ -156,6 +157,32 @@ TEST(CaptureRecordingTest, TheLimitIsTwentyMinutesAtTheRecordRate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
         EXPECT_EQ(captureSampleLimit(c.recordFps), c.limit);
+    }
+}
+
+TEST(CaptureRecordingTest, TheFileGivesARecordRateFromOneTo120OrTheGames) {
+    struct Case {
+        const char* guards;
+        float recordFps;
+        float written;
+    };
+    const Case cases[] = {
+        {"the game's", 30.0f, 30.0f},
+        {"the slowest taken", 1.0f, 1.0f},
+        {"a fraction", 29.97f, 29.97f},
+        {"the fastest taken", 120.0f, 120.0f},
+        {"NaN", nan, 30.0f},
+        {"infinite", inf, 30.0f},
+        {"minus infinity", -inf, 30.0f},
+        {"none", 0.0f, 30.0f},
+        {"below one", 0.5f, 30.0f},
+        {"absurdly fast", 1000.0f, 30.0f},
+        {"the largest float", std::numeric_limits<float>::max(), 30.0f},
+        {"negative", -30.0f, 30.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        EXPECT_EQ(captureRecordRate(c.recordFps), c.written);
     }
 }
 

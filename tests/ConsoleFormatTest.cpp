@@ -1,7 +1,9 @@
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,80 @@ TEST(ConsoleFormatTest, FloatsHaveTheConsolePresentation) {
         SCOPED_TRACE(c.guards);
         EXPECT_EQ(consoleFloat(c.value), c.text);
     }
+}
+
+// The presentation spelled out from its rule, the slow way: the float's
+// shortest scientific digits, laid out in fixed notation from exponent -4 to
+// 15, else as d.ddde±XX.
+std::string presentationByItsRule(float value) {
+    std::string out;
+    if (std::signbit(value)) {
+        out += '-';
+        value = -value;
+    }
+    if (std::isnan(value)) {
+        return out + "nan";
+    }
+    if (std::isinf(value)) {
+        return out + "inf";
+    }
+    if (value == 0.0f) {
+        return out + "0.0";
+    }
+    char buffer[64];
+    char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    std::string scientific(buffer, end);
+    std::size_t e = scientific.find('e');
+    std::string digits = scientific.substr(0, 1) + (e > 1 ? scientific.substr(2, e - 2) : "");
+    int exponent = std::stoi(scientific.substr(e + 1));
+    if (exponent < -4 || exponent > 15) {
+        std::string magnitude = std::to_string(std::abs(exponent));
+        return out + digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + "e" +
+               (exponent < 0 ? "-" : "+") + (magnitude.size() < 2 ? "0" : "") + magnitude;
+    }
+    if (exponent < 0) {
+        return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= integerDigits) {
+        return out + digits + std::string(integerDigits - digits.size(), '0') + ".0";
+    }
+    return out + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+}
+
+TEST(ConsoleFormatTest, EveryFloatTriedHasThePresentationOfItsRule) {
+    std::vector<float> tried;
+    // Bit patterns across the whole range, both signs, NaNs and all.
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 8191) {
+        tried.push_back(fromBits(static_cast<std::uint32_t>(bits)));
+    }
+    // Around the edges of the quick path and of the notations: a few
+    // thousand floats on each side.
+    for (float edge : {0.0001f, 0.001f, 1.0f, 1e7f, 16777216.0f, 1e15f, 1e16f, 1e-5f}) {
+        std::uint32_t middle = bitsOf(edge);
+        for (std::uint32_t bits = middle - 3000; bits != middle + 3000; ++bits) {
+            tried.push_back(fromBits(bits));
+            tried.push_back(-fromBits(bits));
+        }
+    }
+    // Every integer near the end of seven digits, where an exact integer
+    // stops being its shortest digits.
+    for (int integer = 9999000; integer <= 10001000; ++integer) {
+        tried.push_back(static_cast<float>(integer));
+    }
+    std::size_t wrong = 0;
+    for (float value : tried) {
+        std::string expected = presentationByItsRule(value);
+        if (consoleFloat(value) != expected && ++wrong <= 10) {
+            ADD_FAILURE() << "bits " << std::hex << bitsOf(value) << ": " << consoleFloat(value)
+                          << ", not " << expected;
+        }
+        char text[consoleFloatMaxBytes];
+        char* end = writeConsoleFloat(text, value);
+        EXPECT_LE(static_cast<std::size_t>(end - text), consoleFloatMaxBytes);
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << tried.size();
 }
 
 TEST(ConsoleFormatTest, EveryKindOfValueInOneLine) {

@@ -97,6 +97,28 @@ TEST(HostInterruptTest, ASignalEndsARunWithItsOutputsWrittenSoFar) {
     }
 }
 
+TEST(HostInterruptTest, ACaptureRunningWhenASignalEndsTheRunIsWritten) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "flycue");
+    HostRun run = runWithInput(
+        {"--data-dir", folder.path().string(), "-"},
+        {{"replay_start 2\nflycue_capture_start play.json\nreplay_play 1\n", Then::raiseInterrupt},
+         {"replay_play 1\n"}},
+        false);
+    EXPECT_EQ(run.status, 130);
+#if defined(_WIN32)
+    const std::string separator = "\\";
+#else
+    const std::string separator = "/";
+#endif
+    std::string file = folder.path().string() + separator + "flycue" + separator + "play.json";
+    EXPECT_EQ(run.out, "Capturing to " + file +
+                           "\nCaptured 30 samples, replay time 2.0333333 to 3.0 s, to " + file +
+                           "\n");
+    EXPECT_EQ(run.err, "flycue-host: stopped by SIGINT; the outputs hold the session so far\n");
+    EXPECT_EQ(readFile(file).rfind("{\"format\": \"flycue capture\"", 0), 0u);
+}
+
 TEST(HostInterruptTest, AnInterruptStopsALongRequestAndEndsTheRun) {
     TempFolder folder;
     std::string trace = (folder.path() / "trace.csv").string();

@@ -53,11 +53,44 @@ TEST(HostPlayTest, ASessionCapturesTheReplayWithThePluginsCommands) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "Capturing to " + file +
-                           "\nCaptured 31 samples, replay time 2.0 to 3.0 s, to " + file + "\n");
+                           "\nCaptured 30 samples, replay time 2.0333333 to 3.0 s, to " + file +
+                           "\n");
     std::ifstream in(folder.path() / "flycue" / "play.json", std::ios::binary);
     nlohmann::json capture = nlohmann::json::parse(in);
-    EXPECT_EQ(capture.at("samples"), 31);
+    EXPECT_EQ(capture.at("samples"), 30);
     EXPECT_EQ(capture.at("tracks").size(), 5u);
+}
+
+TEST(HostPlayTest, ACaptureThatIsNotStoppedIsWrittenWhenThePluginGoes) {
+    struct Case {
+        const char* guards;
+        std::vector<std::string> after;  // lines after a second of capture
+    };
+    const Case cases[] = {
+        {"plugin unload", {"plugin unload", "replay_play 1"}},
+        {"the session's end", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        TempFolder folder;
+        fs::create_directories(folder.path() / "flycue");
+        std::vector<std::string> args = {
+            "--data-dir", folder.path().string(),           "-e", "replay_start 2",
+            "-e",         "flycue_capture_start play.json", "-e", "replay_play 1"};
+        for (const std::string& line : c.after) {
+            args.insert(args.end(), {"-e", line});
+        }
+        HostRun run = runHostWith(args);
+        const std::string file =
+            folder.path().string() + separator + "flycue" + separator + "play.json";
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "Capturing to " + file +
+                               "\nCaptured 30 samples, replay time 2.0333333 to 3.0 s, to " + file +
+                               "\n");
+        std::ifstream in(folder.path() / "flycue" / "play.json", std::ios::binary);
+        EXPECT_EQ(nlohmann::json::parse(in).at("samples"), 30);
+    }
 }
 
 TEST(HostPlayTest, ThePathPreviewDrawsTheBallWhileThePluginSetTheCamera) {

@@ -1,9 +1,14 @@
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include "ConsoleFormat.h"
 #include "ConsoleLine.h"
@@ -26,6 +31,66 @@ TEST(HostProgramTest, StandardOutputCarriesExactlyThePluginsLines) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Usage: flycue_scale <scale>\n");
     EXPECT_EQ(run.err, "");
+}
+
+// An output that keeps what it is given until it is flushed, as standard
+// output to a pipe does; and an input that notes what had been flushed when
+// each line was asked for.
+class HeldOutput : public std::streambuf {
+public:
+    std::string flushed;
+
+protected:
+    int_type overflow(int_type c) override {
+        held_ += traits_type::to_char_type(c);
+        return c;
+    }
+    int sync() override {
+        flushed += held_;
+        held_.clear();
+        return 0;
+    }
+
+private:
+    std::string held_;
+};
+
+class NotingInput : public std::streambuf {
+public:
+    NotingInput(std::vector<std::string> lines, const HeldOutput& output)
+        : lines_(std::move(lines)), output_(output) {}
+    std::vector<std::string> flushedAtEachRead;
+
+protected:
+    int_type underflow() override {
+        if (next_ == lines_.size()) {
+            return traits_type::eof();
+        }
+        flushedAtEachRead.push_back(output_.flushed);
+        std::string& line = lines_[next_++];
+        setg(line.data(), line.data(), line.data() + line.size());
+        return traits_type::to_int_type(line[0]);
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    const HeldOutput& output_;
+};
+
+TEST(HostProgramTest, ThePluginsLinesGoOutBeforeStandardInputIsReadAgain) {
+    // A program that writes a line and waits for its answer gets it: the
+    // output tied to the input is flushed before each read.
+    HeldOutput held;
+    std::ostream out(&held);
+    NotingInput noting({"flycue_load\n", "flycue_start_time 2\n"}, held);
+    std::istream in(&noting);
+    in.tie(&out);
+    std::ostringstream err;
+    EXPECT_EQ(runHost({"--module", builtModulePath(), "-"}, in, out, err), 0);
+    EXPECT_EQ(noting.flushedAtEachRead,
+              (std::vector<std::string>{"", "Usage: flycue_load <filename>\n"}));
+    EXPECT_EQ(held.flushed, "Usage: flycue_load <filename>\nStart time: 2.0\n");
 }
 
 TEST(HostProgramTest, ScriptLinesFollowTheCommandLineOnes) {
@@ -208,6 +273,39 @@ TEST(HostProgramTest, OutputFileThatCannotBeWrittenFailsTheRun) {
             EXPECT_EQ(run.err, c.err);
         }
     }
+#endif
+}
+
+TEST(HostProgramTest, AFileSizeLimitFailsTheWritesAndLeavesNothingBehind) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no file size limit";
+#else
+    // Past the limit (ulimit -f) a write fails with EFBIG, instead of the
+    // signal that would end the run without a word and leave its temporaries.
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "flycue");
+    const std::string trace = (folder.path() / "trace.csv").string();
+    const std::string capture = (folder.path() / "flycue" / "play.json").string();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    HostRun run = runHostWith({"--data-dir", folder.path().string(), "--trace", trace, "-e",
+                               "replay_start", "-e", "flycue_capture_start play.json", "-e",
+                               "replay_play 10", "-e", "flycue_capture_stop"});
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(run.status, 1);
+    const std::string failed = "Error: failed to write file: " + capture + ": File too large";
+    EXPECT_EQ(run.out, "Capturing to " + capture + "\n" + failed +
+                           " (the capture is kept: flycue_capture_stop tries again)\n" + failed +
+                           " (the plug-in is unloading: the capture is lost)\n");
+    EXPECT_EQ(run.err, "flycue-host: writing the trace file " + trace + " failed\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"flycue"}) << "no temporary file left behind";
 #endif
 }
 

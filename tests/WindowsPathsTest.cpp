@@ -90,4 +90,32 @@ TEST(WindowsPathsTest, TellsDevicesFromFiles) {
     }
 }
 
+TEST(WindowsPathsTest, TellsAlternateStreamsFromFiles) {
+    struct Case {
+        const char* guards;
+        std::wstring path;
+        bool stream;
+    };
+    const Case cases[] = {
+        {"a file", L"C:\\data\\flycue\\play.json", false},
+        {"a named stream of a file", L"C:\\data\\flycue\\play.json:hidden", true},
+        {"the file's own data stream, named", L"C:\\data\\flycue\\play.json::$DATA", true},
+        {"a stream of a folder", L"C:\\data\\flycue:hidden", true},
+        {"a stream in a relative name", L"flycue\\play.json:x", true},
+        {"a drive-relative name", L"C:play.json", false},
+        {"a stream in a drive-relative name", L"C:play.json:x", true},
+        {"a network path", L"\\\\server\\share\\play.json", false},
+        {"a stream on a share", L"\\\\server\\share\\play.json:x", true},
+        {"a verbatim path", L"\\\\?\\C:\\data\\play.json", false},
+        {"a stream in a verbatim path", L"\\\\?\\C:\\data\\play.json:x", true},
+        {"a volume path", L"\\\\?\\Volume{0a1b2c3d-0000-0000-0000-100000000000}\\play.json", false},
+        {"forward slashes", L"C:/data/play.json:x", true},
+        {"a bare drive", L"C:", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        EXPECT_EQ(windowspaths::namesStream(c.path), c.stream);
+    }
+}
+
 }  // namespace

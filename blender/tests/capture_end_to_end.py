@@ -27,7 +27,7 @@ What keeps it off the centre, and the distances held:
   plug-in holds the key nearest in time, up to half a key interval (the
   export samples 144 keys a second between Blender's frames) away. The
   ball flies at up to 2000 game units a second some 3000 units from the
-  camera: about 2000 / 144 / 3000 radians, 11 pixels at most (4.5 are
+  camera: about 2000 / 144 / 3000 radians, 11 pixels at most (5.6 are
   measured); 16 are held.
 Exit status 0 when every case holds.
 """
@@ -59,6 +59,13 @@ CASES = [
 # The capture: from just before the kickoff through the bounces and the shot
 # (the ball explodes at 7 s); the shot then plays from the replay's start.
 CAPTURE_FROM, CAPTURE_TO = 0.5, 6.0
+
+
+def first_sample(hz):
+    """The replay time of the capture's first sample: the first tick after
+    its start (the frame that starts it shows the start's tick with the
+    actors a frame on, and is not sampled)."""
+    return CAPTURE_FROM + 1.0 / hz
 
 BLENDER_SCRIPT = r"""
 import sys, bpy
@@ -149,13 +156,13 @@ def run_case(args, case, work):
             if off > worst:
                 worst, worst_frame = off, row["frame"]
     problems = []
-    shot_frames = int((CAPTURE_TO - CAPTURE_FROM) * fps)
+    shot_frames = int((CAPTURE_TO - first_sample(hz)) * fps)
     if not shot_frames - 2 <= frames <= shot_frames + 2:
         problems.append("%s: the plug-in set the camera with the ball in view on %d "
                         "frames, not the shot's %d" % (name, frames, shot_frames))
-    if abs(float(start) - CAPTURE_FROM) > 1e-6:
+    if abs(float(start) - first_sample(hz)) > 1e-6:
         problems.append("%s: the export names flycue_start_time %s; the capture's first "
-                        "frame shows replay time %g" % (name, start, CAPTURE_FROM))
+                        "sample is at replay time %g" % (name, start, first_sample(hz)))
     if worst > most:
         problems.append("%s: the ball lies %.2f px from the centre on frame %s, more "
                         "than %.1f" % (name, worst, worst_frame, most))

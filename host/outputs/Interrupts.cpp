@@ -38,6 +38,7 @@ extern "C" void onSignal(int signal) {
 
 struct sigaction previousInterrupt {};
 struct sigaction previousTerminate {};
+struct sigaction previousFileSize {};
 
 extern "C" void onSignal(int signal) {
     remember(signal);
@@ -62,6 +63,13 @@ Catching::Catching() {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, &previousInterrupt);
     sigaction(SIGTERM, &action, &previousTerminate);
+    // A write beyond the file size limit (ulimit -f) would end the process
+    // without a word and leave its temporary files; ignored, the write fails
+    // with EFBIG and says so, as a full disk does.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previousFileSize);
 #endif
 }
 
@@ -72,6 +80,7 @@ Catching::~Catching() {
 #else
     sigaction(SIGINT, &previousInterrupt, nullptr);
     sigaction(SIGTERM, &previousTerminate, nullptr);
+    sigaction(SIGXFSZ, &previousFileSize, nullptr);
 #endif
 }
 

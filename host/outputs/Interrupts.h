@@ -7,7 +7,9 @@
 namespace interrupts {
 
 // Catches both signals from construction to destruction, then puts back the
-// handling there was before.
+// handling there was before. For the same span a write past the file size
+// limit (SIGXFSZ, POSIX only) fails as any failed write does instead of
+// ending the process.
 class Catching {
 public:
     Catching();

@@ -1,34 +1,18 @@
 #include "OutputFile.h"
 
-#include <atomic>
-#include <string>
+#include <cstdint>
 #include <system_error>
 
+#include "FileWriting.h"
 #include "WindowsPaths.h"
 
 #if defined(_WIN32)
-#include <process.h>
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A name of its own for each temporary file: the process and a count, short
-// so that it fits in any folder whatever the target's name.
-fs::path temporaryBeside(const fs::path& target) {
-    static std::atomic<unsigned> made{0};
-#if defined(_WIN32)
-    long process = _getpid();
-#else
-    long process = getpid();
-#endif
-    fs::path folder = target.parent_path();
-    return folder / (".flycue-" + std::to_string(process) + "-" + std::to_string(made++) + ".part");
-}
 
 // Whether the bytes go straight to the target: a device or a pipe, which has
 // no folder entry to replace.
@@ -81,7 +65,14 @@ bool OutputFile::open(const fs::path& target) {
         if (!fs::is_directory(folder, ec) || fs::is_directory(target_, ec)) {
             return false;
         }
-        written_ = temporaryBeside(target_);
+        // Made exclusively by the file layer's rule, so that no other write
+        // (another output, another session, the plug-in's capture) shares
+        // the name; the stream then writes to the file made.
+        std::intptr_t handle = 0;
+        if (filelayer::createTemporary(target_, written_, handle) != 0) {
+            return false;
+        }
+        filelayer::writeCalls.close(handle);
     }
     stream_.open(written_, std::ios::binary | std::ios::trunc);
     if (!stream_) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <istream>
 #include <new>
+#include <ostream>
 #include <streambuf>
 
 #include "ConsoleLine.h"
@@ -32,6 +33,11 @@ LineReader::Result LineReader::read(std::string& text) {
     std::streambuf* buffer = in_.rdbuf();
     if (buffer == nullptr || !in_.good()) {
         return in_.bad() ? Result::failed : Result::end;
+    }
+    // The buffer is read directly: the stream tied to the input is flushed
+    // here, as the stream's own reads would, before a read may wait.
+    if (std::ostream* tied = in_.tie()) {
+        tied->flush();
     }
     std::uint64_t length = 0;
     bool any = false;

@@ -41,7 +41,12 @@ private:
 
 std::istream& standardInput() {
     static InterruptibleInput buffer;
+    // Tied as std::cin is: the lines written so far go out before a read
+    // waits, so that a program that writes a line and waits for the answer
+    // (bench/report.py's session) gets it.
     static std::istream stream(&buffer);
+    static std::ostream* tied = stream.tie(&std::cout);
+    (void)tied;
     return stream;
 }
 

@@ -8,7 +8,6 @@
 #include "CaptureSaving.h"
 #include "CommandTable.h"
 #include "Logging.h"
-#include "bakkesmod/wrappers/Engine/UnrealStringWrapper.h"
 #include "bakkesmod/wrappers/GameEvent/ReplayWrapper.h"
 #include "bakkesmod/wrappers/GameWrapper.h"
 #include "bakkesmod/wrappers/ReplayServerWrapper.h"
@@ -19,10 +18,6 @@
 // any file written before) as it was.
 
 namespace {
-
-std::string textOf(UnrealStringWrapper text) {
-    return text.IsNull() ? std::string() : text.ToString();
-}
 
 // Starts the capture that `words` asks for, or gives the line saying why not.
 std::optional<std::string> startCapture(GameWrapper& game, const std::string& name,
@@ -46,13 +41,10 @@ std::optional<std::string> startCapture(GameWrapper& game, const std::string& na
         return captureErrorLine(*error);
     }
     CaptureSession started;
-    started.replay.id = textOf(file.GetId());
-    started.replay.name = textOf(file.GetReplayName());
-    started.replay.map = file.GetMapName();
-    started.replay.recordFps = file.GetRecordFPS();
+    started.replay = replayIdentity(file);
     started.recording = CaptureRecording(captureSampleLimit(started.replay.recordFps));
     started.outOfMemoryLine = captureOutOfMemoryLine(target.path);
-    std::string line = captureStartedLine(target.path);
+    std::string line = captureStartedLine(target.path, started.replay);
     if (capture.phase != CaptureSession::Phase::none) {
         line += formatConsoleLine(" (the {} samples not written are dropped)",
                                   static_cast<std::uint64_t>(capture.recording.samples().size()));
@@ -94,6 +86,28 @@ void flycue::handleCaptureStop(std::vector<std::string>) {
                 pluginCommand(CommandId::captureStart).usage);
         return;
     }
+    logFinishedLine(endCapture(" (the capture is kept: flycue_capture_stop tries again)",
+                               capture.outOfMemoryLine));
+}
+
+void flycue::endCaptureAtUnload() {
+    if (capture.phase == CaptureSession::Phase::none) {
+        return;
+    }
+    // What was taken is written as a stop writes it: nothing of it outlives
+    // the module.
+    std::string outOfMemoryLine;
+    try {
+        outOfMemoryLine =
+            "Error: not enough memory to write the capture; the plug-in is unloading: the "
+            "capture is lost";
+    } catch (const std::bad_alloc&) {
+    }
+    logFinishedLine(
+        endCapture(" (the plug-in is unloading: the capture is lost)", outOfMemoryLine));
+}
+
+std::string flycue::endCapture(const char* failedNote, std::string& outOfMemoryLine) {
     // Whatever happens next, no more samples are taken.
     capture.phase = CaptureSession::Phase::stopped;
     std::string line;
@@ -101,17 +115,16 @@ void flycue::handleCaptureStop(std::vector<std::string>) {
         std::optional<CaptureError> error =
             saveCapture(capture.target, capture.replay, capture.recording);
         if (error) {
-            logFinishedLine(captureErrorLine(*error) +
-                            " (the capture is kept: flycue_capture_stop tries again)");
-            return;
+            return captureErrorLine(*error) + failedNote;
         }
         line = capturedLine(capture.recording, capture.target);
     } catch (const std::bad_alloc&) {
-        logFinishedLine(capture.outOfMemoryLine.empty()
-                            ? std::string("Error: not enough memory to write the capture")
-                            : capture.outOfMemoryLine);
-        return;
+        if (outOfMemoryLine.empty()) {
+            return "Error: not enough memory to write the capture";
+        }
+        // Given up, not copied: a copy would need memory.
+        return std::move(outOfMemoryLine);
     }
     capture = CaptureSession{};
-    logFinishedLine(std::move(line));
+    return line;
 }

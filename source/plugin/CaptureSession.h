@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <string>
 
+#include "CaptureCursor.h"
 #include "CaptureFile.h"
 #include "CaptureRecording.h"
+
+class ReplayWrapper;
 
 // A capture from flycue_capture_start to the flycue_capture_stop that writes
 // it: where it goes, the replay it is of and its samples.
@@ -18,7 +21,12 @@ struct CaptureSession {
     Phase phase = Phase::none;
     std::filesystem::path target;
     ReplayIdentity replay;
+    CaptureCursor cursor;
     CaptureRecording recording;
     // Made when the capture starts, so that reporting exhausted memory needs none.
     std::string outOfMemoryLine;
 };
+
+// What the replay file shown says about itself; a text the game hands out
+// null is empty.
+ReplayIdentity replayIdentity(ReplayWrapper& file);

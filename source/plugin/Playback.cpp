@@ -11,12 +11,14 @@
 // The canvas is only released: nothing is drawn.
 void flycue::onDraw(CanvasWrapper) {
     if (!gameWrapper->IsInReplay()) {
+        capture.cursor.lose();
         return;  // outside replays nothing changes
     }
     // Each handle the game gives may be null (a replay still loading): such a
     // frame ends as a stop does, with what was obtained released.
     ReplayServerWrapper replay = gameWrapper->GetGameEventAsReplay();
     if (replay.IsNull()) {
+        capture.cursor.lose();
         return;
     }
     // Two statements: the host sees the replay time asked for first.

@@ -22,7 +22,8 @@ void flycue::onLoad() {
 }
 
 // The drawable is the module's code, and the game calls what is registered
-// on every frame: it goes before the module does.
+// on every frame: it goes before the module does. A capture goes to its file.
 void flycue::onUnload() {
     gameWrapper->UnregisterDrawables();
+    endCaptureAtUnload();
 }

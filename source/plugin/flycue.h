@@ -43,6 +43,14 @@ public:
     // The drawable's part of a running capture: a sample when the replay
     // time is a new one.
     void sampleCapture(ReplayServerWrapper& replay, float replayTime);
+    void checkCapturedReplay(ReplayServerWrapper& replay);
+    // Writes the capture and ends it; the line saying how that went. A write
+    // that fails keeps the capture, and its line ends with failedNote.
+    // Memory that runs out gives outOfMemoryLine, moved out (made before, so
+    // that giving it needs none).
+    std::string endCapture(const char* failedNote, std::string& outOfMemoryLine);
+    // At unload: a capture running, or stopped and not yet written, is written.
+    void endCaptureAtUnload();
 
     bool activated = false;
     float startTime = defaultStartTime;  // replay time at which the animation's time 0 falls

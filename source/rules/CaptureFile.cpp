@@ -1,6 +1,9 @@
 #include "CaptureFile.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -11,72 +14,109 @@ namespace {
 
 constexpr std::size_t flushAt = 32 * 1024;
 
-// Gathers the text and hands it to the sink in pieces of about flushAt bytes.
+// Gathers the text in a buffer and hands it to the sink in pieces of about
+// flushAt bytes. A row is written straight into the buffer, each number
+// where it goes.
 class PieceWriter {
 public:
-    explicit PieceWriter(filelayer::TextSink& sink) : sink_(sink) { text_.reserve(2 * flushAt); }
+    // The most a row writes: its separator, seven numbers and their commas.
+    static constexpr std::size_t rowRoom = 16 + 4 * consoleFloatMaxBytes + 3 * 16;
+
+    explicit PieceWriter(filelayer::TextSink& sink)
+        : sink_(sink), buffer_(new char[flushAt + rowRoom]), at_(buffer_.get()) {}
 
     void operator+=(std::string_view more) {
-        text_ += more;
-        if (text_.size() >= flushAt) {
-            flush();
+        while (!more.empty()) {
+            std::size_t room = flushAt + rowRoom - used();
+            std::size_t part = more.size() < room ? more.size() : room;
+            std::memcpy(at_, more.data(), part);
+            at_ += part;
+            more.remove_prefix(part);
+            flushWhenFull();
         }
     }
-    void number(float value) { appendConsoleFloat(text_, value); }
-    void number(std::int64_t value) { text_ += std::to_string(value); }
+    void number(std::int64_t value) {
+        char text[24];
+        *this += std::string_view(
+            text,
+            static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+    }
+    void number(float value) {
+        char text[consoleFloatMaxBytes];
+        *this +=
+            std::string_view(text, static_cast<std::size_t>(writeConsoleFloat(text, value) - text));
+    }
     // A JSON string: the game's text as UTF-8, an invalid byte replaced.
     void string(std::string_view value) {
-        text_ += nlohmann::json(std::string(value))
+        *this += nlohmann::json(std::string(value))
                      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
+
+    // One row after its separator: [time, x, y, z, pitch, yaw, roll].
+    void row(std::string_view separator, float time, const CapturedPose& pose) {
+        char* out = at_;
+        for (char c : separator) {
+            *out++ = c;
+        }
+        *out++ = '[';
+        out = writeConsoleFloat(out, time);
+        for (float coordinate : pose.location) {
+            *out++ = ',';
+            *out++ = ' ';
+            out = writeConsoleFloat(out, coordinate);
+        }
+        for (std::int32_t angle : pose.rotation) {
+            *out++ = ',';
+            *out++ = ' ';
+            out = std::to_chars(out, out + 12, angle).ptr;
+        }
+        *out++ = ']';
+        at_ = out;
+        flushWhenFull();
+    }
+
     bool flush() {
-        ok_ = ok_ && sink_.write(text_);
-        text_.clear();
+        ok_ = ok_ && sink_.write(std::string_view(buffer_.get(), used()));
+        at_ = buffer_.get();
         return ok_;
     }
 
 private:
+    std::size_t used() const { return static_cast<std::size_t>(at_ - buffer_.get()); }
+    // Keeps room for a row after what is written.
+    void flushWhenFull() {
+        if (used() >= flushAt) {
+            flush();
+        }
+    }
+
     filelayer::TextSink& sink_;
-    std::string text_;
+    std::unique_ptr<char[]> buffer_;
+    char* at_;
     bool ok_ = true;
 };
 
-void writeRow(PieceWriter& out, float time, const CapturedPose& pose) {
-    out += "[";
-    out.number(time);
-    for (float coordinate : pose.location) {
-        out += ", ";
-        out.number(coordinate);
-    }
-    for (std::int32_t angle : pose.rotation) {
-        out += ", ";
-        out.number(static_cast<std::int64_t>(angle));
-    }
-    out += "]";
-}
-
 // Writes the track's segments; poseAt gives the actor's pose in a sample, or
-// nullptr where it was not on the field.
+// nullptr where it was not on the field, asked of each sample in turn.
 template <typename PoseAt>
 void writeSegments(PieceWriter& out, const CaptureRecording& recording, PoseAt poseAt) {
-    const std::vector<CaptureSample>& samples = recording.samples();
+    const CaptureRecording::Samples& samples = recording.samples();
     out += "\"segments\": [";
     bool inSegment = false;
     bool anySegment = false;
     float previousTime = 0.0f;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const CapturedPose* pose = poseAt(samples[i]);
-        if (inSegment && (pose == nullptr || samples[i].time - previousTime > captureSegmentGap)) {
+    for (const CaptureSample& sample : samples) {
+        const CapturedPose* pose = poseAt(sample);
+        if (inSegment && (pose == nullptr || sample.time - previousTime > captureSegmentGap)) {
             out += "]";
             inSegment = false;
         }
         if (pose == nullptr) {
             continue;
         }
-        out += inSegment ? ",\n   " : (anySegment ? ",\n  [" : "\n  [");
+        out.row(inSegment ? ",\n   " : (anySegment ? ",\n  [" : "\n  ["), sample.time, *pose);
         inSegment = anySegment = true;
-        writeRow(out, samples[i].time, *pose);
-        previousTime = samples[i].time;
+        previousTime = sample.time;
     }
     if (inSegment) {
         out += "]";
@@ -86,10 +126,27 @@ void writeSegments(PieceWriter& out, const CaptureRecording& recording, PoseAt p
 
 }  // namespace
 
+bool beginsAsCaptureFile(std::string_view text) {
+    std::size_t at = 0;
+    // Each part in turn, white space skipped before it.
+    auto next = [&](std::string_view part) {
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) {
+            ++at;
+        }
+        if (text.substr(at, part.size()) != part) {
+            return false;
+        }
+        at += part.size();
+        return true;
+    };
+    return next("{") && next("\"format\"") && next(":") && next("\"flycue capture\"");
+}
+
 bool writeCaptureFile(const ReplayIdentity& replay, const CaptureRecording& recording,
                       filelayer::TextSink& sink) {
     PieceWriter out(sink);
-    const std::vector<CaptureSample>& samples = recording.samples();
+    const CaptureRecording::Samples& samples = recording.samples();
     out += "{\"format\": ";
     out.string(sharedvalues::captureFormat);
     out += ", \"version\": ";
@@ -101,7 +158,7 @@ bool writeCaptureFile(const ReplayIdentity& replay, const CaptureRecording& reco
     out += ", \"map\": ";
     out.string(replay.map);
     out += ", \"record_fps\": ";
-    out.number(replay.recordFps);
+    out.number(captureRecordRate(replay.recordFps));
     out += "},\n \"samples\": ";
     out.number(static_cast<std::int64_t>(samples.size()));
     out += ", \"time_range\": [";
@@ -121,7 +178,7 @@ bool writeCaptureFile(const ReplayIdentity& replay, const CaptureRecording& reco
     out += " \"tracks\": [\n {\"actor\": \"ball\", ";
     writeSegments(out, recording,
                   [](const CaptureSample& s) { return s.hasBall ? &s.ball : nullptr; });
-    const std::vector<CapturedCar>& cars = recording.cars();
+    const CaptureRecording::Cars& cars = recording.cars();
     // A player whose samples were all replaced (a seek back to before it
     // joined) has no track.
     std::vector<bool> seen(recording.players().size(), false);
@@ -137,13 +194,17 @@ bool writeCaptureFile(const ReplayIdentity& replay, const CaptureRecording& reco
         out += ", \"team\": ";
         out.number(static_cast<std::int64_t>(recording.players()[player].team));
         out += ", ";
+        // A sample's cars follow the cars of the one before it: one walk
+        // along the cars goes with the walk along the samples.
+        CaptureRecording::Cars::const_iterator car = cars.begin();
         writeSegments(out, recording, [&](const CaptureSample& s) -> const CapturedPose* {
-            for (std::uint32_t car = s.firstCar; car < s.firstCar + s.carCount; ++car) {
-                if (cars[car].player == player) {
-                    return &cars[car].pose;
+            const CapturedPose* pose = nullptr;
+            for (std::uint32_t n = 0; n < s.carCount; ++n, ++car) {
+                if (pose == nullptr && car->player == player) {
+                    pose = &car->pose;
                 }
             }
-            return nullptr;
+            return pose;
         });
     }
     out += "]}\n";

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "CaptureRecording.h"
 #include "FileWriting.h"
@@ -23,6 +24,8 @@
 // between them, so that a car that left and came back, or a seek forward,
 // shows as a new segment instead of a leap.
 
+// The replay as the game describes it. The file gives its record rate as
+// captureRecordRate makes it: never a value JSON cannot hold.
 struct ReplayIdentity {
     std::string id;
     std::string name;
@@ -34,6 +37,13 @@ inline constexpr int captureFileVersion = sharedvalues::captureVersion;
 
 // Samples further apart than this in replay time start a new segment.
 inline constexpr float captureSegmentGap = 0.25f;
+
+// Whether a text begins as a capture file does: an object whose first member
+// is "format": "flycue capture", JSON's white space allowed between. A file
+// that does not is someone's own (a shot, notes), which a capture refuses to
+// replace.
+bool beginsAsCaptureFile(std::string_view text);
+inline constexpr std::size_t captureFileStartBytes = 256;  // read to tell
 
 // Writes the file's text to the sink a few kilobytes at a time, so that
 // writing needs little more memory than the recording itself. False when the

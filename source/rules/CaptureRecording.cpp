@@ -1,6 +1,5 @@
 #include "CaptureRecording.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "GameRates.h"
@@ -11,7 +10,7 @@ bool isFinitePose(const CapturedPose& pose) {
 }
 
 bool CaptureRecording::wants(float time) const {
-    if (std::isnan(time)) {
+    if (!std::isfinite(time)) {
         return false;
     }
     return samples_.empty() || samples_.back().time != time;
@@ -19,15 +18,23 @@ bool CaptureRecording::wants(float time) const {
 
 bool CaptureRecording::begin(float time) {
     // The samples are in strictly increasing time, so those at or after the
-    // new time are the tail.
-    auto from = std::lower_bound(samples_.begin(), samples_.end(), time,
-                                 [](const CaptureSample& s, float t) { return s.time < t; });
-    if (from == samples_.end() && full()) {
+    // new time are the tail, from the first of them.
+    std::size_t from = 0;
+    std::size_t to = samples_.size();
+    while (from < to) {
+        std::size_t middle = from + (to - from) / 2;
+        if (samples_[middle].time < time) {
+            from = middle + 1;
+        } else {
+            to = middle;
+        }
+    }
+    if (from == samples_.size() && full()) {
         return false;
     }
-    if (from != samples_.end()) {
-        cars_.resize(from->firstCar);
-        samples_.erase(from, samples_.end());
+    if (from != samples_.size()) {
+        cars_.shrink(samples_[from].firstCar);
+        samples_.shrink(from);
     }
     samples_.push_back({time, false, {}, static_cast<std::uint32_t>(cars_.size()), 0});
     return true;
@@ -75,4 +82,9 @@ std::size_t captureSampleLimit(float recordFps) {
         rate = rate > 120.0 ? 120.0 : defaultReplayHz;
     }
     return static_cast<std::size_t>(std::ceil(captureMaxMinutes * 60.0 * rate));
+}
+
+float captureRecordRate(float recordFps) {
+    return recordFps >= 1.0f && recordFps <= 120.0f ? recordFps
+                                                    : static_cast<float>(defaultReplayHz);
 }

@@ -6,10 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ChunkedList.h"
+
 // What a capture holds: one sample per replay tick seen, each with the replay
 // time, the ball and the cars on the field, kept in replay-time order
-// whatever the viewer does. Growing it allocates only as its vectors grow
-// (amortised); nothing here touches a file or the host.
+// whatever the viewer does. Samples and cars are stored in chunks, so that a
+// sample costs at most one allocation of a chunk however long the capture
+// has run, and the store holds little more than its samples; nothing here
+// touches a file or the host.
 
 // An actor as the game reports it: a location in game units and a rotation
 // in rotator units (65536 to the turn), pitch, yaw, roll.
@@ -39,6 +43,10 @@ struct CaptureSample {
 
 class CaptureRecording {
 public:
+    // About 40 and 60 KiB a chunk.
+    using Samples = ChunkedList<CaptureSample, 1024>;
+    using Cars = ChunkedList<CapturedCar, 2048>;
+
     // More players than this in one capture are not recorded: a match has
     // at most eight, and the table stays small.
     static constexpr std::size_t maxPlayers = 64;
@@ -48,7 +56,7 @@ public:
 
     // Whether the replay time calls for a sample: one that differs from the
     // last sample's time (a pause shows the same time and adds nothing) and
-    // is not NaN.
+    // is finite.
     bool wants(float time) const;
 
     // Starts the sample for that time, first dropping every sample at or
@@ -60,16 +68,16 @@ public:
     void setBall(const CapturedPose& pose);
     void addCar(std::string_view player, int team, const CapturedPose& pose);
 
-    const std::vector<CaptureSample>& samples() const { return samples_; }
-    const std::vector<CapturedCar>& cars() const { return cars_; }
+    const Samples& samples() const { return samples_; }
+    const Cars& cars() const { return cars_; }
     const std::vector<CapturedPlayer>& players() const { return players_; }
     std::size_t maxSamples() const { return maxSamples_; }
     bool full() const { return samples_.size() >= maxSamples_; }
 
 private:
     std::size_t maxSamples_ = 0;
-    std::vector<CaptureSample> samples_;
-    std::vector<CapturedCar> cars_;
+    Samples samples_;
+    Cars cars_;
     std::vector<CapturedPlayer> players_;
 };
 
@@ -79,5 +87,10 @@ private:
 // 120 above that.
 std::size_t captureSampleLimit(float recordFps);
 inline constexpr double captureMaxMinutes = 20.0;
+
+// The record rate a capture file gives for a replay that gives that one:
+// the same from 1 to 120 ticks a second, else (not a number, infinite, 0,
+// absurdly fast) the game's 30.
+float captureRecordRate(float recordFps);
 
 bool isFinitePose(const CapturedPose& pose);

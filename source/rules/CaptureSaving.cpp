@@ -5,6 +5,7 @@
 #include "ConsoleFormat.h"
 #include "FileLayer.h"
 #include "FileWriting.h"
+#include "WindowsPaths.h"
 
 namespace {
 
@@ -14,18 +15,61 @@ CaptureError failure(CaptureStep step, path where, std::string detail = {}) {
     return {step, std::move(where), std::move(detail)};
 }
 
+// Whether the file there is a capture, read as far as its first member.
+std::optional<CaptureError> checkEarlierFile(const path& target) {
+    filelayer::TextFile file;
+    switch (file.open(target)) {
+        case filelayer::TextFile::OpenOutcome::opened:
+            break;
+        case filelayer::TextFile::OpenOutcome::device:
+            return failure(CaptureStep::refuseDevice, target);
+        case filelayer::TextFile::OpenOutcome::failed:
+            return failure(CaptureStep::readEarlier, target);
+    }
+    char start[captureFileStartBytes];
+    std::size_t size = 0;
+    while (size < sizeof start) {
+        std::size_t got = file.read(start + size, sizeof start - size);
+        if (got == 0) {
+            break;
+        }
+        size += got;
+    }
+    if (file.readError().code != 0) {
+        return failure(CaptureStep::readEarlier, target, file.readError().reason);
+    }
+    if (!beginsAsCaptureFile(std::string_view(start, size))) {
+        return failure(CaptureStep::refuseOther, target);
+    }
+    return std::nullopt;
+}
+
 std::optional<CaptureError> checkEntry(const path& target) {
+#if defined(_WIN32)
+    if (windowspaths::namesStream(target.native())) {
+        return failure(CaptureStep::refuseStream, target);
+    }
+#endif
     filelayer::FileResult<filelayer::PathKind> status = filelayer::queryStatus(target);
     if (!status.ok()) {
         return failure(CaptureStep::queryStatus, target, std::move(status.error.reason));
     }
-    if (status.value == filelayer::PathKind::device) {
-        return failure(CaptureStep::refuseDevice, target);
+    switch (status.value) {
+        case filelayer::PathKind::device:
+            return failure(CaptureStep::refuseDevice, target);
+        case filelayer::PathKind::folder:
+            return failure(CaptureStep::refuseFolder, target);
+        case filelayer::PathKind::notFound:
+            return std::nullopt;
+        case filelayer::PathKind::file:
+            break;
     }
-    if (status.value == filelayer::PathKind::folder) {
-        return failure(CaptureStep::refuseFolder, target);
+    // Replacing a file would bypass its read-only mark (a rename on POSIX),
+    // or fail only once the capture is taken (Windows).
+    if (filelayer::isReadOnlyFile(target)) {
+        return failure(CaptureStep::refuseReadOnly, target);
     }
-    return std::nullopt;
+    return checkEarlierFile(target);
 }
 
 CaptureStep stepOf(filelayer::ReplacingFile::Step step) {
@@ -103,11 +147,23 @@ std::string captureErrorLine(const CaptureError& error) {
         case CaptureStep::queryStatus:
             what = "failed to query file status";
             break;
+        case CaptureStep::refuseStream:
+            what = "refused to write to an alternate data stream (a name with a colon)";
+            break;
         case CaptureStep::refuseDevice:
             what = "refused to write to a device, a pipe or a socket";
             break;
         case CaptureStep::refuseFolder:
             what = "refused to write over a folder";
+            break;
+        case CaptureStep::refuseReadOnly:
+            what = "refused to replace a read-only file";
+            break;
+        case CaptureStep::readEarlier:
+            what = "failed to read file";
+            break;
+        case CaptureStep::refuseOther:
+            what = "refused to replace a file that is not a flycue capture";
             break;
         case CaptureStep::create:
             what = "failed to create file";
@@ -126,12 +182,20 @@ std::string captureErrorLine(const CaptureError& error) {
                              QuotedText{error.detail});
 }
 
-std::string captureStartedLine(const path& target) {
-    return formatConsoleLine("Capturing to {}", shownPath(target));
+std::string captureStartedLine(const path& target, const ReplayIdentity& replay) {
+    std::string line = formatConsoleLine("Capturing to {}", shownPath(target));
+    float written = captureRecordRate(replay.recordFps);
+    // Compared so that NaN differs too.
+    if (!(written == replay.recordFps)) {
+        line += formatConsoleLine(
+            " (the replay's record rate, {}, is no rate from 1 to 120: the file gives {})",
+            replay.recordFps, written);
+    }
+    return line;
 }
 
 std::string capturedLine(const CaptureRecording& recording, const path& target) {
-    const std::vector<CaptureSample>& samples = recording.samples();
+    const CaptureRecording::Samples& samples = recording.samples();
     if (samples.empty()) {
         return formatConsoleLine("Captured 0 samples to {}", shownPath(target));
     }
@@ -144,6 +208,13 @@ std::string captureFullLine(const CaptureRecording& recording) {
     return formatConsoleLine(
         "Capture stopped: {} samples is the most one capture holds; flycue_capture_stop writes "
         "them",
+        static_cast<std::uint64_t>(recording.samples().size()));
+}
+
+std::string captureOtherReplayLine(const CaptureRecording& recording) {
+    return formatConsoleLine(
+        "Capture stopped: another replay is shown; flycue_capture_stop writes the {} samples of "
+        "the one before",
         static_cast<std::uint64_t>(recording.samples().size()));
 }
 

@@ -11,13 +11,17 @@
 // Where a capture goes and how it gets there, each step named by the failure
 // that can end it there.
 enum class CaptureStep {
-    convertName,   // the typed name is not valid text in the code page of the file functions
-    queryStatus,   // asking for the entry's status failed, other than with "not found"
-    refuseDevice,  // the name leads to a device, a pipe or a socket
-    refuseFolder,  // the name leads to a folder
-    create,        // the file cannot be made beside it: no folder, no access
-    write,         // writing it failed part-way: a full disk
-    replace,       // it could not take the earlier file's place
+    convertName,     // the typed name is not valid text in the code page of the file functions
+    queryStatus,     // asking for the entry's status failed, other than with "not found"
+    refuseStream,    // on Windows: the name is an alternate data stream (a colon in it)
+    refuseDevice,    // the name leads to a device, a pipe or a socket
+    refuseFolder,    // the name leads to a folder
+    refuseReadOnly,  // the name leads to a read-only file
+    readEarlier,     // the file there cannot be read to tell whether it is a capture
+    refuseOther,     // the file there is not a flycue capture (someone's shot, notes)
+    create,          // the file cannot be made beside it: no folder, no access
+    write,           // writing it failed part-way: a full disk
+    replace,         // it could not take the earlier file's place
 };
 
 struct CaptureError {
@@ -34,7 +38,8 @@ struct CaptureTarget {
 // The file a capture of that name goes to: the name in the "flycue" folder
 // of the data folder, the folder flycue_load reads first, joined by the same
 // rule (an absolute name stands for itself). A device, a pipe, a socket or a
-// folder there is refused, before anything is opened.
+// folder there is refused, before anything is opened; so is a file that is
+// read-only or is not a flycue capture, and on Windows a stream.
 CaptureTarget captureTarget(const std::filesystem::path& dataFolder, std::string_view name);
 
 // Makes and removes the temporary file beside the target, so that a folder
@@ -52,9 +57,11 @@ std::optional<CaptureError> saveCapture(const std::filesystem::path& target,
 // The console lines of a capture. Texts from the console or the system show
 // their control characters escaped, as every error line does.
 std::string captureErrorLine(const CaptureError& error);
-std::string captureStartedLine(const std::filesystem::path& target);
+// Says so too when the file gives another record rate than the replay's.
+std::string captureStartedLine(const std::filesystem::path& target, const ReplayIdentity& replay);
 std::string capturedLine(const CaptureRecording& recording, const std::filesystem::path& target);
 std::string captureFullLine(const CaptureRecording& recording);
+std::string captureOtherReplayLine(const CaptureRecording& recording);
 // For memory that ran out while sampling or writing; made before, so that
 // giving it needs no memory.
 std::string captureOutOfMemoryLine(const std::filesystem::path& target);

@@ -4,78 +4,110 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
-void appendConsoleFloat(std::string& out, float value) {
-    if (std::signbit(value)) {
-        out += '-';
-        value = -value;
-    }
-    if (std::isnan(value)) {
-        out += "nan";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += "inf";
-        return;
-    }
-    if (value == 0.0f) {
-        out += "0.0";
-        return;
-    }
+namespace {
 
-    // The float's own shortest round-trip digits, never those of the value
-    // widened to double: "d.ddde±XX".
-    char buffer[32];
-    auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
-    std::size_t e = scientific.find('e');
-    std::string digits;
-    digits += scientific[0];
-    if (e > 1) {
-        digits.append(scientific.substr(2, e - 2));
+char* copy(char* out, std::string_view text) {
+    for (char c : text) {
+        *out++ = c;
     }
-    int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+    return out;
+}
 
+// The layout from the float's own shortest round-trip digits, never those of
+// the value widened to double, and its decimal exponent: fixed notation from
+// exponent -4 to 15, else "d.ddde±XX".
+char* layOut(char* out, const char* digits, std::size_t count, int exponent) {
     if (exponent < -4 || exponent > 15) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out.append(digits, 1);
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            out = copy(out, std::string_view(digits + 1, count - 1));
         }
-        out += 'e';
-        out += exponent < 0 ? '-' : '+';
-        int magnitude = std::abs(exponent);
-        if (magnitude < 10) {
-            out += '0';
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude >= 10) {
+            *out++ = static_cast<char>('0' + magnitude / 10);
+        } else {
+            *out++ = '0';
         }
-        out += std::to_string(magnitude);
-        return;
+        *out++ = static_cast<char>('0' + magnitude % 10);
+        return out;
     }
     if (exponent < 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += digits;
-        return;
+        *out++ = '0';
+        *out++ = '.';
+        for (int zero = 0; zero < -exponent - 1; ++zero) {
+            *out++ = '0';
+        }
+        return copy(out, std::string_view(digits, count));
     }
     std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= integerDigits) {
-        out += digits;
-        out.append(integerDigits - digits.size(), '0');
-        out += ".0";
-    } else {
-        out.append(digits, 0, integerDigits);
-        out += '.';
-        out.append(digits, integerDigits);
+    if (count <= integerDigits) {
+        out = copy(out, std::string_view(digits, count));
+        for (std::size_t zero = count; zero < integerDigits; ++zero) {
+            *out++ = '0';
+        }
+        return copy(out, ".0");
     }
+    out = copy(out, std::string_view(digits, integerDigits));
+    *out++ = '.';
+    return copy(out, std::string_view(digits + integerDigits, count - integerDigits));
+}
+
+}  // namespace
+
+// Outside 0.0001 to 2^24: zeros, infinities, NaN and the values of other
+// exponents.
+char* writeRareConsoleFloat(char* out, float value) {
+    // The others from the shortest text, which for a zero, an infinity and
+    // NaN is the presentation's too (with the sign where the sign bit is
+    // set; a zero adds ".0").
+    char* end = std::to_chars(out, out + consoleFloatMaxBytes - 2, value).ptr;
+    if (value == 0.0f) {
+        *end++ = '.';
+        *end++ = '0';
+        return end;
+    }
+    if (std::isnan(value) || std::isinf(value)) {
+        return end;
+    }
+    if (std::signbit(value)) {
+        ++out;
+        value = -value;
+    }
+    // Otherwise from the scientific form, "d.ddde±XX".
+    char scientific[consoleFloatMaxBytes];
+    const char* scientificEnd = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                              std::chars_format::scientific)
+                                    .ptr;
+    const char* e = std::find(static_cast<const char*>(scientific), scientificEnd, 'e');
+    char digits[consoleFloatMaxBytes];
+    std::size_t count = 0;
+    digits[count++] = scientific[0];
+    for (const char* c = scientific + 2; c < e; ++c) {
+        digits[count++] = *c;
+    }
+    int exponent = 0;
+    for (const char* c = e + 2; c < scientificEnd; ++c) {
+        exponent = exponent * 10 + (*c - '0');
+    }
+    if (e[1] == '-') {
+        exponent = -exponent;
+    }
+    return layOut(out, digits, count, exponent);
+}
+
+void appendConsoleFloat(std::string& out, float value) {
+    char text[consoleFloatMaxBytes];
+    out.append(text, writeConsoleFloat(text, value));
 }
 
 std::string consoleFloat(float value) {
-    std::string out;
-    appendConsoleFloat(out, value);
-    return out;
+    char text[consoleFloatMaxBytes];
+    return std::string(text, writeConsoleFloat(text, value));
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <charconv>
 #include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,33 @@ struct ConsoleFloat {
     float value;
 };
 
+// The most bytes a float's console presentation takes ("-1.17549435e-38",
+// "-1000000000000000.0"), and more.
+inline constexpr std::size_t consoleFloatMaxBytes = 32;
+
+// Writes the console presentation of a float at out, which has room for
+// consoleFloatMaxBytes; returns the end of what it wrote. For writers of
+// many numbers (the capture file): nothing is allocated, and the common
+// case is inline.
+char* writeRareConsoleFloat(char* out, float value);
+inline char* writeConsoleFloat(char* out, float value) {
+    // Most values a program shows lie from 0.0001 up to 2^24: their decimal
+    // exponent is from -4 to 7, so they are shown in fixed notation, and the
+    // shortest fixed text that reads back as the float has their shortest
+    // digits (an integer below 2^24 is exact, which are its shortest), to
+    // which an integer adds ".0".
+    float magnitude = value < 0.0f ? -value : value;
+    if (!(magnitude >= 0.0001f && magnitude < 16777216.0f)) {
+        return writeRareConsoleFloat(out, value);
+    }
+    char* end =
+        std::to_chars(out, out + consoleFloatMaxBytes - 2, value, std::chars_format::fixed).ptr;
+    if (value == static_cast<float>(static_cast<std::int32_t>(value))) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end;
+}
 // Appends the console presentation of a float.
 void appendConsoleFloat(std::string& out, float value);
 std::string consoleFloat(float value);
@@ -36,8 +66,8 @@ struct fmt::formatter<ConsoleFloat> {
     constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
     template <typename FormatContext>
     auto format(ConsoleFloat f, FormatContext& ctx) const {
-        std::string text = consoleFloat(f.value);
-        return std::copy(text.begin(), text.end(), ctx.out());
+        char text[consoleFloatMaxBytes];
+        return std::copy(text, writeConsoleFloat(text, f.value), ctx.out());
     }
 };
 

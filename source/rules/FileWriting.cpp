@@ -20,6 +20,8 @@
 #include <cstdio>
 #endif
 
+#include <string>
+
 namespace filelayer {
 
 namespace {
@@ -31,10 +33,17 @@ int systemCreate(const std::filesystem::path& path, std::intptr_t& handle) {
     if (windowspaths::namesDevice(path.native())) {
         return ERROR_BAD_FILE_TYPE;
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return static_cast<int>(GetLastError());
+        DWORD code = GetLastError();
+        // A folder of that name answers "access denied": the name is taken all the same.
+        if (code == ERROR_ALREADY_EXISTS ||
+            (code == ERROR_ACCESS_DENIED &&
+             GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)) {
+            return ERROR_FILE_EXISTS;
+        }
+        return static_cast<int>(code);
     }
     if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
@@ -71,6 +80,11 @@ int systemClose(std::intptr_t handle) {
 }
 
 int systemReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Windows refuses to replace a read-only file; asked first, so that the
+    // rule holds wherever the call does not keep it (Wine).
+    if (isReadOnlyFile(to)) {
+        return ERROR_ACCESS_DENIED;
+    }
     if (!MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return static_cast<int>(GetLastError());
@@ -85,20 +99,13 @@ int systemRemove(const std::filesystem::path& path) {
 #else
 
 int systemCreate(const std::filesystem::path& path, std::intptr_t& handle) {
-    // O_NONBLOCK: a FIFO in the file's place fails at once (ENXIO without a
-    // reader) instead of waiting; O_NOFOLLOW: a link there is not followed.
+    // O_EXCL: only a new file; a FIFO, a link or anything else of that name
+    // fails with EEXIST, never opened.
     int descriptor =
-        ::open(path.c_str(),
-               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
     if (descriptor < 0) {
         return errno;
     }
-    struct stat info;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return ENODEV;
-    }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     handle = descriptor;
     return 0;
 }
@@ -133,6 +140,11 @@ int systemClose(std::intptr_t handle) {
 }
 
 int systemReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // A rename replaces a file whatever its permissions; Windows refuses a
+    // read-only one, and so does this.
+    if (isReadOnlyFile(to)) {
+        return EACCES;
+    }
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -146,10 +158,49 @@ int systemRemove(const std::filesystem::path& path) {
 
 WriteCalls writeCalls = {systemCreate, systemWrite, systemClose, systemReplace, systemRemove};
 
-std::filesystem::path ReplacingFile::temporaryPath(const std::filesystem::path& target) {
-    std::filesystem::path temporary = target;
-    temporary += ".flycue-partial";
-    return temporary;
+#if defined(_WIN32)
+const int nameTaken = ERROR_FILE_EXISTS;
+#else
+const int nameTaken = EEXIST;
+#endif
+
+std::filesystem::path temporaryPath(const std::filesystem::path& target, unsigned number) {
+#if defined(_WIN32)
+    unsigned long process = GetCurrentProcessId();
+#else
+    long process = getpid();
+#endif
+    std::string name =
+        ".flycue-" + std::to_string(process) + "-" + std::to_string(number) + ".part";
+    return joinPath(target.parent_path(), std::filesystem::path(name));
+}
+
+int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary,
+                    std::intptr_t& handle) {
+    // More taken names than this in one folder are no leftovers: something
+    // else is wrong, and the last refusal says so.
+    constexpr unsigned attempts = 100;
+    int code = nameTaken;
+    for (unsigned number = 0; number < attempts && code == nameTaken; ++number) {
+        temporary = temporaryPath(target, number);
+        code = writeCalls.create(temporary, handle);
+    }
+    return code;
+}
+
+bool isReadOnlyFile(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+#endif
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -166,8 +217,7 @@ bool ReplacingFile::open(const std::filesystem::path& target) {
     discard();
     error_ = {};
     target_ = target;
-    temporary_ = temporaryPath(target);
-    int code = writeCalls.create(temporary_, handle_);
+    int code = createTemporary(target, temporary_, handle_);
     if (code != 0) {
         return fail(Step::create, code);
     }

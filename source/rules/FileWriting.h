@@ -10,7 +10,7 @@
 // go to a temporary file beside the target, which is renamed over the target
 // once every byte is written and on the disk, so that a failure anywhere
 // (a full disk, a folder without write access, the game closing) leaves any
-// earlier file as it was. Nothing here throws.
+// earlier file as it was. Nothing here throws except std::bad_alloc.
 namespace filelayer {
 
 // Where text is written, a piece at a time.
@@ -26,20 +26,45 @@ public:
 // to fail as a machine can (a full disk, access denied) where a test machine
 // will not on its own.
 struct WriteCalls {
-    // Creates the file, or empties one that is there, for writing; refuses
-    // without waiting what is not a regular file (a FIFO, a device) and
-    // never follows a link.
+    // Creates a new file for writing, exclusively: whatever has the name
+    // already (a file, a folder, a FIFO, a link, which is not followed)
+    // fails it with nameTaken, untouched.
     int (*create)(const std::filesystem::path& path, std::intptr_t& handle);
     // Writes all the bytes.
     int (*write)(std::intptr_t handle, const char* data, std::size_t size);
     // Puts the bytes on the disk and closes the handle, which is closed
     // whatever the outcome.
     int (*close)(std::intptr_t handle);
-    // Renames from over to, replacing to in one step.
+    // Renames from over to, replacing to in one step; refuses a read-only
+    // file in to's place (isReadOnlyFile) on every system, as Windows does.
     int (*replace)(const std::filesystem::path& from, const std::filesystem::path& to);
     int (*remove)(const std::filesystem::path& path);
 };
 extern WriteCalls writeCalls;
+
+// The system's code for a name that is taken (EEXIST, ERROR_FILE_EXISTS).
+extern const int nameTaken;
+
+// The temporary file beside a target that one write fills before it takes
+// the target's place: ".flycue-PROCESS-N.part" in the target's folder, a
+// name of its own for each write, short so that it fits in any folder
+// whatever the target's name. Every file the programs replace whole is
+// written through one (the capture, the host's pictures and trace).
+std::filesystem::path temporaryPath(const std::filesystem::path& target, unsigned number);
+
+// Creates the temporary file for target exclusively, so that two writers,
+// in one process or two, never share one: the first of numbers 0, 1, 2, ...
+// whose name is free, a taken name (another write's, a leftover, a FIFO)
+// passed over untouched. 0 and the file's path and handle, or the system's
+// error code.
+int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary,
+                    std::intptr_t& handle);
+
+// Whether the path names a file that may not be written, which replacing
+// it would bypass: on Windows its read-only attribute; elsewhere no write
+// permission for anyone (so also for root, who may write anything), or none
+// for this process.
+bool isReadOnlyFile(const std::filesystem::path& path);
 
 class ReplacingFile final : public TextSink {
 public:
@@ -65,8 +90,8 @@ public:
     const FileError& error() const { return error_; }
     Step failedStep() const { return failedStep_; }
 
-    // The temporary file beside a target: its name with ".flycue-partial".
-    static std::filesystem::path temporaryPath(const std::filesystem::path& target);
+    // Where the bytes go until commit() (temporaryPath).
+    const std::filesystem::path& temporary() const { return temporary_; }
 
 private:
     bool fail(Step step, int code);

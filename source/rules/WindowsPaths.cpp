@@ -160,4 +160,15 @@ bool namesDevice(std::wstring_view path) {
     return isReservedDeviceName(name);
 }
 
+bool namesStream(std::wstring_view path) {
+    std::size_t start = 0;
+    if (inDeviceNamespace(path)) {
+        start = 4;
+    }
+    if (hasDriveLetter(path.substr(start))) {
+        start += 2;
+    }
+    return path.find(L':', start) != std::wstring_view::npos;
+}
+
 }  // namespace windowspaths

@@ -24,4 +24,11 @@ std::wstring join(std::wstring_view left, std::wstring_view right);
 // asking for its attributes can already do so.
 bool namesDevice(std::wstring_view path);
 
+// Whether the path names an alternate data stream of a file ("shot.json:x",
+// "shot.json::$DATA"): a colon anywhere after the drive, in the device
+// namespace's path too. Writing there writes into a hidden part of another
+// file (or of a folder), which no listing shows and no name of the file's
+// own reaches.
+bool namesStream(std::wstring_view path);
+
 }  // namespace windowspaths

@@ -1,8 +1,11 @@
 #include "support/AllocationCounter.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include <malloc.h>  // malloc_usable_size, on Windows _msize
 
 namespace {
 
@@ -10,6 +13,33 @@ std::atomic<bool> counting{false};
 std::atomic<std::size_t> allocations{0};
 std::atomic<std::size_t> failing{0};  // 0: none fails
 std::atomic<bool> lasting{false};     // every allocation from the failing one on fails
+// Bytes held above those at the start, which blocks made before it and
+// freed since can take below 0.
+std::atomic<std::int64_t> heldBytes{0};
+std::atomic<std::int64_t> mostHeldBytes{0};
+
+std::int64_t blockSize(void* memory) {
+#if defined(_WIN32)
+    return static_cast<std::int64_t>(_msize(memory));
+#else
+    return static_cast<std::int64_t>(malloc_usable_size(memory));
+#endif
+}
+
+void held(std::int64_t change) {
+    std::int64_t now = heldBytes.fetch_add(change, std::memory_order_relaxed) + change;
+    std::int64_t most = mostHeldBytes.load(std::memory_order_relaxed);
+    while (now > most &&
+           !mostHeldBytes.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
+    }
+}
+
+void release(void* memory) {
+    if (memory != nullptr && counting.load(std::memory_order_relaxed)) {
+        held(-blockSize(memory));
+    }
+    std::free(memory);
+}
 
 void* allocate(std::size_t size) {
     if (counting.load(std::memory_order_relaxed)) {
@@ -21,6 +51,9 @@ void* allocate(std::size_t size) {
         }
     }
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        if (counting.load(std::memory_order_relaxed)) {
+            held(blockSize(memory));
+        }
         return memory;
     }
     throw std::bad_alloc();
@@ -32,6 +65,8 @@ AllocationCounter::AllocationCounter() : AllocationCounter(0) {}
 
 AllocationCounter::AllocationCounter(std::size_t failingAllocation, Shortage shortage) {
     allocations = 0;
+    heldBytes = 0;
+    mostHeldBytes = 0;
     failing = failingAllocation;
     lasting = shortage == Shortage::lasting;
     counting = true;
@@ -47,6 +82,10 @@ std::size_t AllocationCounter::count() const {
     return allocations.load();
 }
 
+std::size_t AllocationCounter::peakBytes() const {
+    return static_cast<std::size_t>(mostHeldBytes.load());
+}
+
 bool AllocationCounter::failed() const {
     std::size_t number = failing.load();
     return number != 0 && allocations.load() >= number;
@@ -59,16 +98,16 @@ void* operator new[](std::size_t size) {
     return allocate(size);
 }
 void operator delete(void* memory) noexcept {
-    std::free(memory);
+    release(memory);
 }
 void operator delete[](void* memory) noexcept {
-    std::free(memory);
+    release(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
+    release(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
+    release(memory);
 }
 // The nothrow forms too, so every allocation of the program pairs with the
 // free above (a sanitizer's own nothrow new would not).
@@ -87,8 +126,8 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
+    release(memory);
 }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
+    release(memory);
 }

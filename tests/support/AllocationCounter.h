@@ -20,6 +20,11 @@ public:
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
     std::size_t count() const;
+    // The most the program's allocations held at once, in bytes as the
+    // allocator gave them, above what they held when this scope began: what
+    // a growing structure costs at its peak, a copy made while it grows
+    // included.
+    std::size_t peakBytes() const;
     // Whether the failing allocation was reached (and thrown).
     bool failed() const;
 };
