@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewVideo.h"
+#include "Yuv420.h"
 #include "support/HostRunner.h"
 #include "support/ScriptedInput.h"
 #include "support/TempFolder.h"
@@ -114,8 +115,7 @@ TEST_F(VideoEncoderTest, TheEncodersStandardOutputIsNotTheHosts) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readFile(path.folder() / "its-output"), "/dev/null\n");
     ViewVideo shape(video, 16.0 / 9.0, 60.0, 30.0, std::cerr);
-    EXPECT_EQ(fs::file_size(video),
-              6u * 4 * static_cast<unsigned>(shape.width()) * static_cast<unsigned>(shape.height()))
+    EXPECT_EQ(fs::file_size(video), 6u * yuv420Size(shape.width(), shape.height()))
         << "every frame, under the video's own name";
     EXPECT_EQ(namesIn(folder.path()), "view.mp4;");
 }
@@ -155,8 +155,7 @@ TEST_F(VideoEncoderTest, AnInterruptedRunStillFinishesTheVideo) {
     EXPECT_EQ(runHost(args, in, out, err), 130);
     EXPECT_EQ(err.str(), "flycue-host: stopped by SIGINT; the outputs hold the session so far\n");
     ViewVideo shape(video, 16.0 / 9.0, 60.0, 30.0, std::cerr);
-    EXPECT_EQ(fs::file_size(video),
-              3u * 4 * static_cast<unsigned>(shape.width()) * static_cast<unsigned>(shape.height()))
+    EXPECT_EQ(fs::file_size(video), 3u * yuv420Size(shape.width(), shape.height()))
         << "the frames rendered before the interrupt, told to the encoder and finished";
 }
 

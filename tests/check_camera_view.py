@@ -4,7 +4,8 @@
 Each case runs flycue-host with --view (and --view-video where ffmpeg is
 installed), checks that the sheet is well-formed XML, renders it to PNG with
 rsvg-convert and a video frame to PNG with ffmpeg, and counts the pixels of
-the field's colour and of the orange goal's.
+the field's colour and of the orange goal's (read with Pillow, as
+check_path_preview.py reads them).
 
 Usage: check_camera_view.py --host FLYCUE_HOST --source REPOSITORY --work DIR --case NAME
 """
@@ -33,6 +34,15 @@ def yellowish(pixels):
     """Pixels of the horizon's pale yellow, blended as thin lines are with the dark ground."""
     return sum(1 for row in pixels for r, g, b, a in row
                if a > 200 and r >= 110 and abs(r - g) <= 30 and b <= 0.75 * r)
+
+
+def field_pixels(pixels, tolerance):
+    """Pixels of the field's green: near its colour and clearly green. Thin pale
+    lines blended with the dark ground or with each other (the cross over the
+    horizon) come within the tolerance of the green but are not green."""
+    return sum(1 for row in pixels for r, g, b, a in row
+               if a > 200 and g - r >= 12 and
+               all(abs(c - p) <= tolerance for c, p in zip((r, g, b), FIELD)))
 
 
 def count(pixels, colour, tolerance):
@@ -83,12 +93,12 @@ def main():
                     for clip in document.getElementsByTagName("clipPath"))
     key = pixels[:int(tiles_top)]
     pixels = pixels[int(tiles_top):]
-    field = count(pixels, FIELD, 40)
+    field = field_pixels(pixels, 40)
     goal = count(pixels, ORANGE_GOAL, 40)
     horizon = yellowish(pixels)
     print("sheet %d x %d pixels: %d of the field's colour, %d of the orange goal's, "
           "%d of the horizon's" % (width, height, field, goal, horizon))
-    check(count(key, FIELD, 48) > 20 and yellowish(key) > 20,
+    check(field_pixels(key, 48) > 20 and yellowish(key) > 20,
           "the key shows the field's and the horizon's lines")
     if options.case == "example":
         check(field > 500, "the field's lines are drawn in the tiles")
@@ -105,12 +115,8 @@ def main():
     subprocess.run([ffmpeg, "-loglevel", "error", "-y", "-ss", moment, "-i", video,
                     "-frames:v", "1", frame], check=True)
     width, height, pixels = read_png(frame)
-    # The encoder's colour format blurs colours a little, and the horizon's
-    # pale yellow blurred into the dark ground comes near the field's green:
-    # the field's pixels are the clearly green ones.
-    field = sum(1 for row in pixels for r, g, b, a in row
-                if a > 200 and g - r >= 12 and
-                all(abs(c - p) <= 48 for c, p in zip((r, g, b), FIELD)))
+    # The encoder's colour format blurs colours a little.
+    field = field_pixels(pixels, 48)
     print("video frame at %s s, %d x %d pixels: %d of the field's colour"
           % (moment, width, height, field))
     check((width, height) == (1280, 720), "the video is 1280 x 720 for a 16:9 window")

@@ -5,7 +5,6 @@ command is sent, though standard output is a pipe.
     python3 tests/check_host_pipe.py HOST
 """
 
-import os
 import select
 import subprocess
 import sys

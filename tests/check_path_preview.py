@@ -3,9 +3,9 @@
 
 Each case runs flycue-host with --plot, checks that the SVG is well-formed
 XML, renders it to PNG with rsvg-convert (Debian librsvg2-bin) and counts the
-pixels of the camera path's colour in the PNG. Every label on the plot is
-rendered alone as well, and the ink it leaves must lie inside its panel and
-apart from every other label's. The cases of a cut, a change of settings and
+pixels of the camera path's colour in the PNG, read with Pillow (Debian
+python3-pil). Every label on the plot is rendered alone as well, and the ink
+it leaves must lie inside its panel and apart from every other label's. The cases of a cut, a change of settings and
 a large scale also look for the path's colour between two places no line
 may join.
 
@@ -15,64 +15,25 @@ Usage: check_path_preview.py --host FLYCUE_HOST --source REPOSITORY --work DIR -
 import argparse
 import os
 import shutil
-import struct
 import subprocess
+import sys
 import xml.dom.minidom
-import zlib
+
+try:
+    from PIL import Image
+except ImportError:
+    sys.exit("Pillow is missing: run scripts/install-deps (Debian python3-pil)")
 
 PATH_COLOUR = (0xC2, 0x18, 0x5B)
 
 
 def read_png(path):
-    """Returns (width, height, rows of RGBA tuples) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as stream:
-        data = stream.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("%s is not a PNG file" % path)
-    position = 8
-    compressed = b""
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        position += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour_type not in (2, 6) or interlace != 0:
-                raise ValueError("unexpected PNG format %d/%d/%d" % (depth, colour_type, interlace))
-            channels = 4 if colour_type == 6 else 3
-        elif kind == b"IDAT":
-            compressed += body
-        elif kind == b"IEND":
-            break
-    raw = zlib.decompress(compressed)
-    stride = width * channels
-    rows = []
-    previous = bytearray(stride)
-    offset = 0
-    for _ in range(height):
-        filter_type = raw[offset]
-        line = bytearray(raw[offset + 1:offset + 1 + stride])
-        offset += 1 + stride
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            upper_left = previous[i - channels] if i >= channels else 0
-            if filter_type == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif filter_type == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif filter_type == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif filter_type == 4:
-                estimate = left + up - upper_left
-                distances = (abs(estimate - left), abs(estimate - up), abs(estimate - upper_left))
-                predictor = (left, up, upper_left)[distances.index(min(distances))]
-                line[i] = (line[i] + predictor) & 0xFF
-        rows.append(bytes(line))
-        previous = line
-    pixels = [[tuple(row[i:i + channels]) + ((255,) if channels == 3 else ())
-               for i in range(0, stride, channels)] for row in rows]
-    return width, height, pixels
+    """Returns (width, height, rows of RGBA tuples) of a PNG file, decoded by Pillow."""
+    with Image.open(path) as image:
+        rgba = image.convert("RGBA")
+    width, height = rgba.size
+    values = list(rgba.getdata())
+    return width, height, [values[y * width:(y + 1) * width] for y in range(height)]
 
 
 def count_pixels(pixels):

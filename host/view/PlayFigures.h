@@ -35,8 +35,3 @@ using CarsOnFrame = std::array<hostsim::CarOnFrame, hostsim::SimulatedPlay::carC
 // What of a frame's play the view shows.
 void playFigures(const CameraView& view, const std::optional<hostsim::ActorPose>& ball,
                  const CarsOnFrame& cars, PlayFigures& out);
-
-// The colours of the play, on the view's dark ground.
-constexpr unsigned ballColour[3] = {0xf5, 0xf5, 0xf5};
-constexpr unsigned blueCarColour[3] = {0x29, 0x79, 0xff};
-constexpr unsigned orangeCarColour[3] = {0xff, 0x6d, 0x00};

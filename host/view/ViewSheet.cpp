@@ -5,8 +5,9 @@
 #include <optional>
 
 #include "CameraProblems.h"
-#include "CameraView.h"
+#include "SvgShapes.h"
 #include "SvgWriter.h"
+#include "ViewFrame.h"
 #include "ViewLook.h"
 
 namespace {
@@ -18,27 +19,9 @@ constexpr double labelHeight = 22.0;
 constexpr double sheetWidth = 1296.0;
 constexpr double headerHeight = 140.0;
 
-std::string colour(unsigned red, unsigned green, unsigned blue) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", red & 0xffu, green & 0xffu, blue & 0xffu);
-    return text;
-}
-
-std::string stroke(const ViewLook& look, double lineScale) {
-    return "stroke=\"" + colour(look.red, look.green, look.blue) + "\" stroke-width=\"" +
-           svgNumber(look.width * lineScale, 2) + "\"" +
-           (look.dashed ? " stroke-dasharray=\"4 3\"" : "");
-}
-
-void drawHorizon(SvgWriter& svg, const WindowLine& horizon, double left, double top, double width,
-                 double height, double lineScale) {
-    svg.line("<path class=\"horizon\" d=\"M" + svgNumber(left + horizon.a.x * width) + " " +
-             svgNumber(top + horizon.a.y * height) + "L" + svgNumber(left + horizon.b.x * width) +
-             " " + svgNumber(top + horizon.b.y * height) + "\" " + stroke(viewHorizon, lineScale) +
-             "/>");
-}
-
-// The key to the tiles' lines, on the tiles' own dark ground.
+// The key to the tiles' lines, on the tiles' own dark ground: each kind of
+// line as a video frame draws it, heavier than in the tiles so that each
+// reads at a glance.
 void drawLineKey(SvgWriter& svg, double y) {
     struct Item {
         ViewLook look;
@@ -53,93 +36,29 @@ void drawLineKey(SvgWriter& svg, double y) {
         {viewLook(ArenaStyle::orangeGoal), "orange goal"},
         {viewHorizon, "horizon"},
     };
-    // Heavier than in the tiles, so that each kind reads at a glance.
-    const double lineScale = 1.0;
-    svg.line("<rect x=\"" + svgNumber(margin) + "\" y=\"" + svgNumber(y - 15) + "\" width=\"" +
-             svgNumber(sheetWidth - 2 * margin) + "\" height=\"22\" rx=\"3\" fill=\"" +
-             colour(viewGround[0], viewGround[1], viewGround[2]) + "\"/>");
-    svg.line("<g font-size=\"12\" fill=\"" + colour(viewText[0], viewText[1], viewText[2]) + "\">");
-    double x = margin + 12;
+    const double top = y - 15;
+    FrameShapes key;
+    key.width = sheetWidth - 2 * margin;
+    key.height = 22;
+    key.ground = viewGround;
+    double x = 12;
     for (const Item& item : items) {
-        svg.line("<path d=\"M" + svgNumber(x) + " " + svgNumber(y - 4) + "h26\" fill=\"none\" " +
-                 stroke(item.look, lineScale) + "/>");
-        svg.text(x + 32, y, item.text);
+        LinesShape line = lookLines(item.look, 1.0);
+        line.ends = {{x, 11}, {x + 26, 11}};
+        key.add(line);
+        key.add(TextShape{{x + 32, 15}, 12, viewText, TextAnchor::start, item.text});
         x += 32 + 7.2 * static_cast<double>(std::string(item.text).size()) + 26;
     }
-    svg.line("</g>");
-}
-
-// The ball and the cars over the arena: each car's edges as one path in its
-// team's colour, the ball a disc of its size.
-void drawPlay(SvgWriter& svg, const CameraView& view, const ViewTile& tile, double left, double top,
-              double width, double height, double lineScale) {
-    PlayFigures figures;
-    playFigures(view, tile.ball, tile.cars, figures);
-    for (const CarFigure& car : figures.cars) {
-        const unsigned* rgb = car.team == 0 ? blueCarColour : orangeCarColour;
-        std::string d;
-        for (const WindowSegment& s : car.edges) {
-            d += "M" + svgNumber(left + s.a.x * width) + " " + svgNumber(top + s.a.y * height) +
-                 "L" + svgNumber(left + s.b.x * width) + " " + svgNumber(top + s.b.y * height);
-        }
-        svg.line("<path d=\"" + d + "\" stroke=\"" + colour(rgb[0], rgb[1], rgb[2]) +
-                 "\" stroke-width=\"" + svgNumber(1.4 * lineScale, 2) + "\"/>");
-    }
-    if (figures.ball) {
-        svg.line("<circle cx=\"" + svgNumber(left + figures.ball->centre.x * width) + "\" cy=\"" +
-                 svgNumber(top + figures.ball->centre.y * height) + "\" r=\"" +
-                 svgNumber(std::max(figures.ball->radius * width, 1.0), 2) + "\" fill=\"" +
-                 colour(ballColour[0], ballColour[1], ballColour[2]) + "\" stroke=\"none\"/>");
-    }
+    writeShapes(svg, key, margin, top, "");
 }
 
 void drawTile(SvgWriter& svg, const std::vector<ArenaSegment>& segments, const ViewTile& tile,
               std::size_t index, double left, double top, double width, double height,
               double aspect) {
-    std::string id = "tile-" + std::to_string(index);
-    svg.line("<clipPath id=\"" + id + "\"><rect x=\"" + svgNumber(left) + "\" y=\"" +
-             svgNumber(top) + "\" width=\"" + svgNumber(width) + "\" height=\"" +
-             svgNumber(height) + "\"/></clipPath>");
-    svg.line("<rect x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(top) + "\" width=\"" +
-             svgNumber(width) + "\" height=\"" + svgNumber(height) + "\" fill=\"" +
-             colour(viewGround[0], viewGround[1], viewGround[2]) + "\"/>");
-    CameraProblem problem = cameraProblem(tile.camera);
-    if (problem != CameraProblem::none) {
-        svg.text(left + width / 2, top + height / 2 + 4,
-                 cameraProblemText(problem, tile.camera.fov),
-                 "text-anchor=\"middle\" font-size=\"12\" fill=\"#ef9a9a\"");
-    } else {
-        CameraView view(tile.camera, aspect);
-        std::vector<WindowSegment> visible;
-        view.visibleSegments(segments, visible);
-        // One path per kind of line, so that the sheet stays small.
-        const double lineScale = width / 1280.0 * 1.6;
-        svg.line("<g clip-path=\"url(#" + id + ")\" fill=\"none\" stroke-linecap=\"round\">");
-        if (std::optional<WindowLine> horizon = view.horizon()) {
-            drawHorizon(svg, *horizon, left, top, width, height, lineScale);
-        }
-        for (ArenaStyle style : {ArenaStyle::ceiling, ArenaStyle::wall, ArenaStyle::marking,
-                                 ArenaStyle::field, ArenaStyle::blueGoal, ArenaStyle::orangeGoal}) {
-            std::string d;
-            for (const WindowSegment& s : visible) {
-                if (s.style == style) {
-                    d += "M" + svgNumber(left + s.a.x * width) + " " +
-                         svgNumber(top + s.a.y * height) + "L" + svgNumber(left + s.b.x * width) +
-                         " " + svgNumber(top + s.b.y * height);
-                }
-            }
-            if (d.empty()) {
-                continue;
-            }
-            svg.line("<path d=\"" + d + "\" " + stroke(viewLook(style), lineScale) + "/>");
-        }
-        drawPlay(svg, view, tile, left, top, width, height, lineScale);
-        svg.line("</g>");
-        // The centre of the window, where the camera aims.
-        double cx = left + width / 2, cy = top + height / 2;
-        svg.line("<path d=\"M" + svgNumber(cx - 5) + " " + svgNumber(cy) + "h10M" + svgNumber(cx) +
-                 " " + svgNumber(cy - 5) + "v10\" stroke=\"#ffffff\" stroke-opacity=\"0.5\"/>");
-    }
+    FrameShapes frame;
+    viewFrame({tile.camera, true, tile.ball, tile.cars}, segments, aspect, width, height, "",
+              frame);
+    writeShapes(svg, frame, left, top, "tile-" + std::to_string(index));
     svg.line("<text x=\"" + svgNumber(left) + "\" y=\"" + svgNumber(top + height + 15) +
              "\" font-size=\"12\" fill=\"#333\"><tspan fill=\"#777\">replay</tspan> " +
              xmlText(secondsText(tile.replayTime)) +

@@ -8,13 +8,16 @@
 
 #include "ArenaModel.h"
 #include "EncoderProcess.h"
+#include "FrameShapes.h"
 #include "OutputFile.h"
 #include "hostsim/Game.h"
 
-// Every rendered frame of the session drawn as the camera view and encoded
-// into an MP4 file at the render rate by ffmpeg, which reads the frames from
-// its standard input. Frames on which the plug-in did not set the camera show
-// the host's camera, dimmed and marked.
+class VideoCanvas;
+
+// Every rendered frame of the session drawn as the camera view (ViewFrame.h)
+// and encoded into an MP4 file at the render rate by ffmpeg, which reads the
+// frames from its standard input. Frames on which the plug-in did not set the
+// camera show the host's camera, dimmed and marked.
 class ViewVideo {
 public:
     // Whether this build can draw video frames (it needs cairo).
@@ -43,8 +46,6 @@ public:
     int height() const { return height_; }
 
 private:
-    struct Canvas;
-
     std::string path_;
     double aspect_;
     double fps_;
@@ -53,7 +54,8 @@ private:
     int width_;
     int height_;
     std::vector<ArenaSegment> segments_;
-    std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<VideoCanvas> canvas_;
+    FrameShapes shapes_;
     // Declared before the encoder, so that the encoder has ended before an
     // unfinished file is removed.
     OutputFile output_;

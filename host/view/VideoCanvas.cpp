@@ -1,0 +1,93 @@
+#include "VideoCanvas.h"
+
+#if defined(FLYCUE_HAVE_CAIRO)
+
+#include <cstdint>
+
+#include "CairoShapes.h"
+#include "Yuv420.h"
+
+struct VideoCanvas::Cairo {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* context = nullptr;
+    ~Cairo() {
+        if (context != nullptr) {
+            cairo_destroy(context);
+        }
+        if (surface != nullptr) {
+            cairo_surface_destroy(surface);
+        }
+    }
+};
+
+VideoCanvas::VideoCanvas(int width, int height)
+    : cairo_(std::make_unique<Cairo>()),
+      width_(width),
+      height_(height),
+      yuv420_(yuv420Size(width, height)),
+      drawn_(width, height) {
+    cairo_->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_->context = cairo_create(cairo_->surface);
+}
+
+VideoCanvas::~VideoCanvas() = default;
+
+bool VideoCanvas::ok() const {
+    return cairo_status(cairo_->context) == CAIRO_STATUS_SUCCESS;
+}
+
+std::string VideoCanvas::error() const {
+    return cairo_status_to_string(cairo_status(cairo_->context));
+}
+
+bool VideoCanvas::draw(const FrameShapes& frame) {
+    // The conversion leaves the image its ground for the next frame; only
+    // a first frame, or one on another ground, needs it painted.
+    if (!groundLaid_ || !(frame.ground == ground_)) {
+        drawShapes(cairo_->context, frame);
+        drawn_.markAll();
+    } else {
+        drawShapesOverGround(cairo_->context, frame);
+        drawn_.clear();
+        drawn_.markShapes(frame);
+    }
+    cairo_surface_flush(cairo_->surface);
+    if (!ok()) {
+        groundLaid_ = false;
+        return false;
+    }
+    const std::uint32_t ground = (std::uint32_t{frame.ground.red} << 16) |
+                                 (std::uint32_t{frame.ground.green} << 8) | frame.ground.blue;
+    xrgbToYuv420Clearing(cairo_image_surface_get_data(cairo_->surface), width_, height_,
+                         static_cast<std::size_t>(cairo_image_surface_get_stride(cairo_->surface)),
+                         yuv420_.data(), ground, &drawn_);
+    cairo_surface_mark_dirty(cairo_->surface);
+    ground_ = frame.ground;
+    groundLaid_ = true;
+    return true;
+}
+
+#else
+
+// Without cairo nothing is drawn: the video reports that this build has no
+// video drawing before it makes a canvas (ViewVideo::available).
+struct VideoCanvas::Cairo {};
+
+VideoCanvas::VideoCanvas(int width, int height)
+    : width_(width), height_(height), drawn_(width, height) {}
+
+VideoCanvas::~VideoCanvas() = default;
+
+bool VideoCanvas::ok() const {
+    return false;
+}
+
+std::string VideoCanvas::error() const {
+    return "this build has no video drawing (it needs cairo)";
+}
+
+bool VideoCanvas::draw(const FrameShapes&) {
+    return false;
+}
+
+#endif

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrawnArea.h"
+#include "FrameShapes.h"
+
+// Where the video's frames are drawn: a cairo image of the frame's size,
+// each frame's shapes drawn over it (CairoShapes.h) and converted into the
+// encoder's yuv420p (Yuv420.h), reading only the squares they may have
+// drawn on (DrawnArea.h). Only in builds with cairo.
+class VideoCanvas {
+public:
+    // Width and height even. ok() says whether cairo could make the image.
+    VideoCanvas(int width, int height);
+    ~VideoCanvas();
+    VideoCanvas(const VideoCanvas&) = delete;
+    VideoCanvas& operator=(const VideoCanvas&) = delete;
+
+    bool ok() const;
+    // What cairo said when it failed.
+    std::string error() const;
+
+    // Draws the frame and converts it; false when cairo failed to draw it.
+    // The image is then left its ground, ready for the next frame.
+    bool draw(const FrameShapes& frame);
+    // The frame drawn last, in yuv420p.
+    const std::vector<unsigned char>& yuv420() const { return yuv420_; }
+
+private:
+    struct Cairo;
+    std::unique_ptr<Cairo> cairo_;
+    int width_, height_;
+    std::vector<unsigned char> yuv420_;
+    Rgb ground_ = {0, 0, 0};
+    bool groundLaid_ = false;
+    DrawnArea drawn_;  // where the frame drawn last may differ from its ground
+};

@@ -1,0 +1,119 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "DrawnArea.h"
+
+namespace {
+
+constexpr int tile = DrawnArea::tile;
+
+int markedCount(const DrawnArea& area) {
+    int n = 0;
+    for (int r = 0; r < area.rows(); ++r) {
+        for (int c = 0; c < area.columns(); ++c) {
+            n += area.marked(c, r) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+double distanceToSegment(double px, double py, FramePoint a, FramePoint b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+TEST(DrawnAreaTest, EveryPixelNearALineLiesInAMarkedSquare) {
+    // The promise the video's conversion relies on: a square left unmarked
+    // holds no pixel within the margin of any line. Lines of every slope and
+    // length, some reaching past the frame's edges as the view's do.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(-20.0, 220.0), y(-20.0, 140.0), margin(0.5, 6.0);
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        DrawnArea area(200, 120);
+        const FramePoint a{x(random), y(random)};
+        const FramePoint b =
+            trial % 4 == 0 ? FramePoint{a.x + 3.0, a.y} : FramePoint{x(random), y(random)};
+        const double m = margin(random);
+        area.markLine(a, b, m);
+        for (int py = 0; py < 120; ++py) {
+            for (int px = 0; px < 200; ++px) {
+                // Anywhere in the pixel, its centre within half a diagonal.
+                if (distanceToSegment(px + 0.5, py + 0.5, a, b) <= m + 0.71) {
+                    ASSERT_TRUE(area.marked(px / tile, py / tile)) << px << "," << py;
+                }
+            }
+        }
+    }
+}
+
+TEST(DrawnAreaTest, OnlySquaresNearAShapeAreMarked) {
+    struct Case {
+        const char* note;
+        void (*mark)(DrawnArea&);
+        int most;  // squares marked at most
+        int least;
+    };
+    const Case cases[] = {
+        {"a short line inside one square, away from its edges",
+         [](DrawnArea& a) {
+             a.markLine({100, 40}, {104, 41}, 1.0);
+         },
+         4, 1},
+        {"a level line across the frame: one or two rows of squares",
+         [](DrawnArea& a) {
+             a.markLine({-10, 40}, {330, 40}, 2.0);
+         },
+         2 * 20, 20},
+        {"a line wholly outside the frame",
+         [](DrawnArea& a) {
+             a.markLine({-50, -50}, {-20, -60}, 2.0);
+         },
+         0, 0},
+        {"a disc's box", [](DrawnArea& a) { a.markBox(100, 100, 120, 120); }, 4, 4},
+        {"a text's rows, across the whole frame", [](DrawnArea& a) { a.markBox(0, 20, 320, 30); },
+         20, 20},
+        {"a line that is not finite marks everything",
+         [](DrawnArea& a) {
+             a.markLine({0, 0}, {std::numeric_limits<double>::infinity(), 5}, 1.0);
+         },
+         20 * 12, 20 * 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        DrawnArea area(320, 180);
+        ASSERT_EQ(area.columns(), 20);
+        ASSERT_EQ(area.rows(), 12);
+        c.mark(area);
+        EXPECT_LE(markedCount(area), c.most);
+        EXPECT_GE(markedCount(area), c.least);
+        area.clear();
+        EXPECT_EQ(markedCount(area), 0);
+    }
+}
+
+TEST(DrawnAreaTest, AFramesShapesMarkTheirLinesDiscsAndText) {
+    FrameShapes frame;
+    frame.width = 320;
+    frame.height = 180;
+    frame.add(LinesShape{{{10, 10}, {12, 10}}, {255, 255, 255}, 2.0});
+    frame.add(DiscShape{{200, 100}, 5.0, {255, 255, 255}});
+    frame.add(TextShape{{16, 170}, 12.0, {255, 255, 255}, TextAnchor::start, "text"});
+    DrawnArea area(320, 180);
+    area.markShapes(frame);
+    EXPECT_TRUE(area.marked(0, 0)) << "the line";
+    EXPECT_TRUE(area.marked(200 / tile, 100 / tile)) << "the disc";
+    for (int c = 0; c < area.columns(); ++c) {
+        EXPECT_TRUE(area.marked(c, 170 / tile)) << "the text's row, column " << c;
+    }
+    EXPECT_FALSE(area.marked(10, 4)) << "nothing";
+}
+
+}  // namespace
