@@ -91,7 +91,7 @@ TEST(ChunkedListTest, CutAndGrownAgainAcrossAChunksEndAllocatesNothing) {
 TEST(ChunkedListTest, MemoryThatRunsOutLeavesTheListAsItWas) {
     // The new chunk, then the list of chunks growing to hold it: 8 chunks
     // fill the list of chunks' room, so the ninth needs both.
-    for (std::size_t failing : {1, 2}) {
+    for (std::size_t failing : {std::size_t{1}, std::size_t{2}}) {
         SCOPED_TRACE(failing == 1 ? "no chunk" : "no room for it in the list of chunks");
         Small list = filled(32);
         std::size_t capacity = list.capacity();
