@@ -149,7 +149,7 @@ void BM_CaptureFile(benchmark::State& state) {
         }
         bytes = sink.written;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_CaptureFile)->Arg(twentyMinutes)->Unit(benchmark::kMillisecond);
 
@@ -219,7 +219,7 @@ void BM_CaptureFileFloor(benchmark::State& state) {
         sink.write(std::string_view(buffer.data(), static_cast<std::size_t>(out - buffer.data())));
         bytes = sink.written;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_CaptureFileFloor)->Arg(twentyMinutes)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 # The module for the game, built with MSVC against the platform's BakkesMod SDK: only
-# flycue.dll, linked with the SDK's import library pluginsdk.lib, and an install step into
-# the mod's plug-ins folder (cmake/FlycuePluginsFolder.cmake finds it).
+# flycue.dll, linked with the SDK's import library pluginsdk.lib, an install step into the
+# mod's plug-ins folder (cmake/FlycuePluginsFolder.cmake finds it), and a target that swaps
+# the new build into a running game with the SDK's patch tool.
 #
 # The SDK's folder (holding include/ and lib/pluginsdk.lib) is, in this order:
 # BAKKESMOD_SDK_DIR (a CMake setting or the environment; relative paths start at the
@@ -64,11 +65,14 @@ endif()
 message(STATUS "Installs flycue.dll into ${flycue_plugins}, and makes ${flycue_data}")
 
 function(flycue_game_module_steps)
-  # Plug-in projects of this platform run the SDK's patch tool on the linked DLL.
+  # The SDK's patch tool swaps the plug-in in a running game: it unloads the plug-in, puts the
+  # new DLL in its place and loads it again. A build has no use for that (and no game need be
+  # running), so it runs only when asked for: cmake --build --preset msvc --target flycue-swap.
   if(EXISTS "${flycue_sdk}/bakkesmod-patch.exe")
-    add_custom_command(TARGET flycue POST_BUILD
-                       COMMAND "${flycue_sdk}/bakkesmod-patch.exe" "$<TARGET_FILE:flycue>"
-                       COMMENT "bakkesmod-patch flycue.dll" VERBATIM)
+    add_custom_target(flycue-swap
+                      COMMAND "${flycue_sdk}/bakkesmod-patch.exe" "$<TARGET_FILE:flycue>"
+                      COMMENT "bakkesmod-patch: flycue.dll into the running game" VERBATIM)
+    add_dependencies(flycue-swap flycue)
   endif()
   install(TARGETS flycue LIBRARY DESTINATION "${flycue_plugins}"
           RUNTIME DESTINATION "${flycue_plugins}")

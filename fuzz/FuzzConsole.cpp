@@ -88,8 +88,8 @@ bool captureName(const std::string& text) {
 
 // Lines that are valid requests for unbounded work are left out: frames
 // beyond the budget, and files elsewhere on this machine (a device or a
-// fifo reads for ever); and captures that would write over files the
-// sessions need or that are not the fuzzer's.
+// fifo reads for ever); and captures and probes that would write over files
+// the sessions need or that are not the fuzzer's.
 bool boundedRequest(const std::vector<std::string>& words,
                     const std::filesystem::path& flycueFolder, double& framesLeft) {
     if (words.empty()) {
@@ -106,6 +106,9 @@ bool boundedRequest(const std::vector<std::string>& words,
         }
     } else if (command == pluginCommand(CommandId::captureStart).name && words.size() == 2) {
         return captureName(words[1]);
+    } else if (command == pluginCommand(CommandId::probe).name && words.size() <= 2) {
+        // A probe writes its file as a capture does: only under a name of its own.
+        return words.size() == 2 && captureName(words[1]);
     } else if (command == pluginCommand(CommandId::load).name && words.size() == 2) {
         std::filesystem::path name(words[1]);
         if (name.has_root_path()) {
@@ -158,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     session.finish();
-    // What a session captured goes with it, so that every input starts alike.
+    // What a session captured or probed goes with it, so that every input
+    // starts alike.
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(target.flycueFolder, ignored)) {
         if (entry.path().filename().string().rfind("capture", 0) == 0) {

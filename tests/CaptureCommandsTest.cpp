@@ -474,6 +474,21 @@ TEST(CaptureCommandsTest, EachFailureIsOneLineAndChangesNothing) {
 }
 
 #if !defined(_WIN32)
+// On Linux a name is its bytes: one that is no UTF-8 makes its file, and the
+// lines show the bytes escaped (a lone 0x9B is the 8-bit CSI a terminal acts
+// on), as every quoted text.
+TEST(CaptureCommandsTest, ANameOfNoUtf8ShowsEscaped) {
+    CaptureFixture capture;
+    capture.fixture.game.startReplay(0.0);
+    EXPECT_EQ(capture.run("flycue_capture_start \x9b[2J\xff.json"),
+              Lines{"Capturing to " + capture.joined("\\x9b[2J\\xff.json")});
+    capture.play(3);
+    EXPECT_EQ(capture.run("flycue_capture_stop"),
+              Lines{"Captured 2 samples, replay time 0.0 to 0.033333335 s, to " +
+                    capture.joined("\\x9b[2J\\xff.json")});
+    EXPECT_TRUE(fs::exists(capture.file("\x9b[2J\xff.json")));
+}
+
 TEST(CaptureCommandsTest, AFifoIsRefusedWithoutWaiting) {
     CaptureFixture capture;
     ASSERT_EQ(mkfifo(capture.file("fifo.json").c_str(), 0600), 0);

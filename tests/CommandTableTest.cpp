@@ -96,6 +96,7 @@ Lines acceptedLine(const PluginCommand& command) {
         case CommandId::deactivate:
         case CommandId::show:
         case CommandId::captureStop:
+        case CommandId::probe:  // the default name
             break;
     }
     return words;

@@ -154,8 +154,8 @@ TEST(ConsoleFormatTest, QuotedTextShowsItsControlCharactersEscaped) {
         {"\x7f\x1f", "\\u007f\\u001f", "DEL and the last control character"},
         {"C:\\data\\flycue\\shot.json", "C:\\data\\flycue\\shot.json",
          "backslashes stay: a Windows path reads as typed"},
-        {"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF",
-         "characters above U+009F and bytes of no UTF-8 stay"},
+        {"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \\xff",
+         "characters above U+009F stay, a byte of no UTF-8 is escaped"},
         {"a\xC2\x85"
          "b",
          "a\\u0085b", "NEL, a C1 control a terminal takes for a line end"},
@@ -170,8 +170,20 @@ TEST(ConsoleFormatTest, QuotedTextShowsItsControlCharactersEscaped) {
          "a\\u2028b\\u2029c", "the line and paragraph separators end a line in some viewers"},
         {"\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA",
          "their neighbours are plain characters"},
-        {"\x85\x9B", "\x85\x9B", "lone bytes 0x85 and 0x9B are no UTF-8 character: they stay"},
-        {"\xC2", "\xC2", "a character cut short stays as its byte"},
+        {"\x85\x9B"
+         "2J",
+         "\\x85\\x9b2J",
+         "lone bytes 0x85 and 0x9B, NEL and the 8-bit CSI a terminal would act on, are no UTF-8 "
+         "character: escaped"},
+        {"\xC2", "\\xc2", "a character cut short by the end: its byte escaped"},
+        {"\xE2\x80"
+         "x",
+         "\\xe2\\x80x",
+         "cut short by a byte that cannot follow: each byte escaped, the rest stays"},
+        {"\xC0\xAF\xE0\x80\xAF", "\\xc0\\xaf\\xe0\\x80\\xaf", "overlong forms of '/'"},
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80", "an encoded surrogate"},
+        {"\xF4\x90\x80\x80\xF0\x9F\x98\x80", "\\xf4\\x90\\x80\\x80\xF0\x9F\x98\x80",
+         "beyond U+10FFFF escaped; U+1F600, four bytes, stays"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -528,14 +529,14 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     session.runLine("help");
     EXPECT_EQ(out.str(), "") << "standard output is the plug-in's alone";
 
-    // Every name the console completes, the module's nine included, with
+    // Every name the console completes, the module's ten included, with
     // its description and its arguments.
     std::vector<std::pair<std::string, std::string>> commands = session.commandList();
     const std::size_t hostCommands = HostCommands::list().size();
-    ASSERT_EQ(commands.size(), hostCommands + 9);
+    ASSERT_EQ(commands.size(), hostCommands + 10);
     for (const char* name : {"flycue_activate", "flycue_deactivate", "flycue_scale",
                              "flycue_rotation", "flycue_start_time", "flycue_show", "flycue_load",
-                             "flycue_capture_start", "flycue_capture_stop"}) {
+                             "flycue_capture_start", "flycue_capture_stop", "flycue_probe"}) {
         EXPECT_NE(std::find_if(commands.begin(), commands.end(),
                                [&](const auto& command) { return command.first == name; }),
                   commands.end())
@@ -557,6 +558,7 @@ TEST(HostProgramTest, HelpListsEveryCommandWithItsDescriptionOnStandardError) {
     }
     EXPECT_NE(err.str().find("  replay_play SECONDS  "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("  camera_set X Y Z PITCH YAW ROLL FOV  "), std::string::npos);
+    EXPECT_NE(err.str().find("  camera_state STATE [ACTOR]  "), std::string::npos);
     EXPECT_NE(err.str().find("  handle_null replay|camera FRAMES  "), std::string::npos);
     EXPECT_NE(err.str().find("  plugin unload [NAME]  "), std::string::npos);
     // The plug-in's with the usage lines its table gives; the longest sets the column.
@@ -676,9 +678,7 @@ TEST(HostProgramTest, AByteOrderMarkIsSkippedAtTheStartOfTheInputOnly) {
         {"only the first three bytes of one",
          "\xEF\xBB"
          "flycue_start_time 2\n",
-         "",
-         "unknown command: \xEF\xBB"
-         "flycue_start_time\n"},
+         "", "unknown command: \\xef\\xbbflycue_start_time\n"},
         {"a mark on a later line is the line's own",
          "flycue_start_time 2\n" + mark + "flycue_start_time 3\n", "Start time: 2.0\n",
          "unknown command: " + mark + "flycue_start_time\n"},
@@ -703,6 +703,11 @@ TEST(HostProgramTest, TheHostsOwnMessagesShowControlCharactersEscaped) {
     };
     const Case cases[] = {
         {"flycue_\x1b[2Jwipe", "unknown command: flycue_\\u001b[2Jwipe\n"},
+        {"flycue_\x9b"
+         "2Jwipe",
+         "unknown command: flycue_\\x9b2Jwipe\n"},
+        {"\xff\xfe", "unknown command: \\xff\\xfe\n"},
+        {"replay_play \"1\xc2\"", "replay_play: \"1\\xc2\" is not a number\n"},
         {"replay_play \"1\a\"", "replay_play: \"1\\u0007\" is not a number\n"},
         {"camera_set 1 2 3 4 5 6 \"\x1b]0;title\a\"",
          "camera_set: \"\\u001b]0;title\\u0007\" is not a number\n"},
@@ -712,6 +717,82 @@ TEST(HostProgramTest, TheHostsOwnMessagesShowControlCharactersEscaped) {
         HostRun run = runHostWith({"-e", "replay_start", "-e", c.line});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// The probe of one session, as the stand-in's clocks give it: a row a
+// frame, the replay time in the replay's ticks, the server's seconds a frame
+// at a time, the camera's state as the host put it, the camera set from the
+// shot. The steady clock is the machine's own: only its order is held.
+TEST(HostProgramTest, AProbeHoldsTheSessionsClocksAndCamera) {
+    TempFolder folder;
+    folder.write("data/flycue/still.json",
+                 R"([{"time": 0, "location": [1, 2, 3], "rotation": [1, 0, 0, 0], "fov": 1},
+                     {"time": 20, "location": [1, 2, 3], "rotation": [1, 0, 0, 0], "fov": 1}])");
+    const std::string data = (folder.path() / "data").string();
+    HostRun run = runHostWith({"--data-dir", data,
+                               "-e",         "flycue_load still.json",
+                               "-e",         "flycue_activate",
+                               "-e",         "replay_start 0",
+                               "-e",         "flycue_probe",
+                               "-e",         "replay_play 0.05",
+                               "-e",         "camera_state CameraState_ReplayAutoCam_TA",
+                               "-e",         "replay_play 0.5",
+                               "-e",         "camera_state CameraState_ReplayFly_TA",
+                               "-e",         "replay_seek 5",
+                               "-e",         "replay_play 10"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string file =
+        (folder.path() / "data" / "flycue" / "probe.csv").make_preferred().string();
+    EXPECT_EQ(run.out,
+              "Loaded 2 frames\n"
+              "Probing the next 600 frames of the replay into " +
+                  file +
+                  "\n"
+                  "Warning: the replay camera is CameraState_ReplayAutoCam_TA, which "
+                  "places itself, so flycue cannot move it: switch the replay to its "
+                  "free (fly) camera\n"
+                  "Probed 600 frames into " +
+                  file + "\n");
+    const std::string pose = ",-100.0,200.0,300.0,-16384,-14903,31287,57.295776";
+    const std::string kickoff = ",1,0.0,0.0,92.75,";
+    const std::string fly = "CameraState_ReplayFly_TA,";
+    const std::string autoCam = "CameraState_ReplayAutoCam_TA,";
+    // The lines after the steady clock's column, by line number.
+    const std::map<std::size_t, std::string> expected = {
+        {0,
+         "replay_time,seconds_elapsed,replay_frame,animation_time,camera_set,ball_x,ball_y,"
+         "ball_z,camera_state,camera_focus,camera_x,camera_y,camera_z,camera_pitch,camera_yaw,"
+         "camera_roll,camera_fov"},
+        {1, "0.0,0.016666668,0,0.016666668" + kickoff + fly + pose},
+        {2, "0.033333335,0.033333335,1,0.033333335" + kickoff + fly + pose},
+        {3, "0.033333335,0.05,1,0.05" + kickoff + fly + pose},
+        {4, "0.06666667,0.06666667,2,0.06666667" + kickoff + autoCam + pose},
+        {5, "0.06666667,0.083333336,2,0.083333336" + kickoff + autoCam + pose},
+        {33, "0.53333336,0.55,16,0.55" + kickoff + autoCam + pose},
+        {34, "5.0,0.56666666,150,5.0,1,241.79333,5137.841,276.2473," + fly + pose},
+        {35, "5.0333333,0.5833333,151,5.0333333,1,237.43466,5164.273,273.43118," + fly + pose},
+    };
+    std::istringstream in(readFile(file));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 601u);
+    EXPECT_TRUE(lines[0].starts_with("steady_s,")) << lines[0];
+    double steady = 0.0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        std::size_t comma = lines[i].find(',');
+        if (i > 0) {
+            double now = std::stod(lines[i].substr(0, comma));
+            EXPECT_GE(now, steady);
+            steady = now;
+        }
+        if (auto row = expected.find(i); row != expected.end()) {
+            EXPECT_EQ(lines[i].substr(comma + 1), row->second);
+        }
     }
 }
 

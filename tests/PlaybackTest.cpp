@@ -210,6 +210,8 @@ const std::vector<HostCall> full = {HostCall::CanvasCopied,
                                     HostCall::GetSecondsElapsed,
                                     HostCall::GetCamera,
                                     HostCall::IsNull,
+                                    HostCall::GetCameraState,
+                                    HostCall::GetFocusActor,
                                     HostCall::SetLocation,
                                     HostCall::SetRotation,
                                     HostCall::SetFOV,
@@ -217,6 +219,25 @@ const std::vector<HostCall> full = {HostCall::CanvasCopied,
                                     HostCall::ReplayReleased,
                                     HostCall::CanvasReleased,
                                     HostCall::CanvasReleased};
+// The camera in a state that places itself, seen for the first time: no
+// actor to ask for, the line that says so, and the pose set all the same.
+const std::vector<HostCall> placedByGame = {HostCall::CanvasCopied,
+                                            HostCall::IsInReplay,
+                                            HostCall::GetGameEventAsReplay,
+                                            HostCall::IsNull,
+                                            HostCall::GetReplayTimeElapsed,
+                                            HostCall::GetSecondsElapsed,
+                                            HostCall::GetCamera,
+                                            HostCall::IsNull,
+                                            HostCall::GetCameraState,
+                                            HostCall::Log,
+                                            HostCall::SetLocation,
+                                            HostCall::SetRotation,
+                                            HostCall::SetFOV,
+                                            HostCall::CameraReleased,
+                                            HostCall::ReplayReleased,
+                                            HostCall::CanvasReleased,
+                                            HostCall::CanvasReleased};
 const std::vector<HostCall> stopped = {
     HostCall::CanvasCopied,   HostCall::IsInReplay,           HostCall::GetGameEventAsReplay,
     HostCall::IsNull,         HostCall::GetReplayTimeElapsed, HostCall::GetSecondsElapsed,
@@ -256,9 +277,12 @@ TEST(PlaybackTest, HostCallsOfOneFrameInOrder) {
         bool activated;
         float clock;
         const std::vector<HostCall>& calls;
+        const char* cameraState = hostsim::freeCameraState;
     };
     const Case cases[] = {
         {"a frame that sets the camera", true, true, 0.5f, full},
+        {"the camera in a state that places itself", true, true, 0.5f, placedByGame,
+         "CameraState_ReplayAutoCam_TA"},
         {"outside a replay", false, true, 0.5f, outside},
         {"playback off", true, false, 0.5f, stopped},
         {"before the start", true, true, -0.5f, stopped},
@@ -269,6 +293,7 @@ TEST(PlaybackTest, HostCallsOfOneFrameInOrder) {
         PluginFixture fixture;
         fixture.plugin->frames = keysAt({0, 1});
         fixture.plugin->activated = c.activated;
+        fixture.game.setCameraState(c.cameraState);
         if (c.inReplay) {
             fixture.game.startReplay();
         }

@@ -31,9 +31,11 @@ const Registration expectedCommands[] = {
     {"flycue_start_time", "set start time"},
     {"flycue_show", "show plugin/camera information"},
     {"flycue_load", "load blender camera data from a file"},
-    // The capture's two come after the seven above, which stay as they were.
+    // The capture's two and the probe come after the seven above, which stay as
+    // they were.
     {"flycue_capture_start", "capture the replay's ball and cars into a file"},
     {"flycue_capture_stop", "stop capturing and write the file"},
+    {"flycue_probe", "record the game's clocks and camera, a row a frame, to a file"},
 };
 constexpr std::size_t commandCount = std::size(expectedCommands);
 

@@ -11,7 +11,11 @@ shot.json a copy of the bundled example and DIR/flycue/shot.json beside it),
 so they write nothing into the checkout. A command that needs Blender runs
 where Blender is installed. Each ```json block is an animation file, which
 flycue-check must load, or a capture file (its "format" says so), which the
-add-on's reader must read. Each ```bat block holds commands for Windows, which
+add-on's reader must read. Each ```csv block is the start of the probe file
+(DIR/flycue/probe.csv) that the commands before it wrote: its lines must be
+the file's first lines, but for the steady clock's column (steady_s, the
+machine's own), which must hold numbers that never decrease. Each ```bat
+block holds commands for Windows, which
 run elsewhere, as a few sh commands do: each is named below with what runs
 it. A block of another kind, or a command neither run here nor named there,
 fails the check, so a new one cannot go untested.
@@ -34,6 +38,8 @@ RUN_ELSEWHERE = {
                            "(ReadmeCommandLine)",
     "cmake --build --preset msvc": "Windows with Visual Studio only",
     "cmake --install build/msvc --config Release": "Windows with Visual Studio only",
+    "cmake --build --preset msvc --target flycue-swap": "Windows with Visual Studio only, "
+                                                        "and the game running",
     "cl ": "Windows with Visual Studio only; ReadmeCommandLine compiles it with MinGW-w64",
 }
 
@@ -113,6 +119,39 @@ def capture_problem(source, body):
     return None
 
 
+PROBE_FILE = os.path.join("DIR", "flycue", "probe.csv")
+
+
+def probe_problem(work, body):
+    """None when the lines of a csv block are the first lines of the probe
+    file the commands wrote (the steady clock's values apart), else what differs."""
+    path = os.path.join(work, PROBE_FILE)
+    if not os.path.exists(path):
+        return "no command wrote " + PROBE_FILE
+    with open(path, encoding="utf-8") as stream:
+        written = stream.read().splitlines()
+    shown = body.splitlines()
+    if len(shown) > len(written):
+        return "the README shows more lines than the file has"
+    steady = None
+    for number, (readme, real) in enumerate(zip(shown, written)):
+        readme_fields, real_fields = readme.split(","), real.split(",")
+        if number == 0:
+            if readme != real or readme_fields[0] != "steady_s":
+                return "the header is not the file's: " + real
+            continue
+        if readme_fields[1:] != real_fields[1:]:
+            return "line %d is not the file's: %s" % (number + 1, real)
+        try:
+            value = float(readme_fields[0])
+        except ValueError:
+            return "line %d: its steady_s is no number" % (number + 1)
+        if steady is not None and value < steady:
+            return "line %d: the steady clock goes back" % (number + 1)
+        steady = value
+    return None
+
+
 def lay_out(work, source, programs):
     """The folder the commands run in."""
     shutil.rmtree(work, ignore_errors=True)
@@ -171,7 +210,7 @@ def main():
                     print("FAILED: a Windows command no test runs: " + command, file=sys.stderr)
                 else:
                     print("elsewhere: %s (%s)" % (command.split(" /")[0], elsewhere(command)))
-        elif kind != "sh":
+        elif kind != "sh" and kind != "csv":
             failures += 1
             print("FAILED: a ```%s block, which this check does not know" % kind, file=sys.stderr)
     for command, expected in commands:
@@ -194,6 +233,16 @@ def main():
             print("FAILED: %s: %s\n%s" % (command, problem, result.stderr), file=sys.stderr)
         else:
             print("ok: " + command)
+    for kind, body in blocks:
+        if kind != "csv":
+            continue
+        problem = probe_problem(work, body)
+        ran += 1
+        if problem:
+            failures += 1
+            print("FAILED: the README's probe file: " + problem, file=sys.stderr)
+        else:
+            print("ok: the README's probe file is the session's")
     print("%d passed, %d failed" % (max(ran - failures, 0), failures))
     if failures:
         sys.exit(1)

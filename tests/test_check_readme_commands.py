@@ -77,6 +77,38 @@ class ReadmeBlocksTest(unittest.TestCase):
         self.assertIn("segment 0, row 0 is not a row of 7 numbers",
                       readme.capture_problem(source, capture.replace("92.75, ", "")))
 
+    def test_a_probe_block_is_the_probe_files_start_but_for_its_steady_clock(self):
+        import tempfile
+        header = "steady_s,replay_time,camera_state"
+        written = header + "\n0.000447,0.0,Fly\n0.000698,0.033333335,Fly\n0.000796,0.05,Fly\n"
+        # (the README's block, what the check says, what the row guards)
+        cases = [
+            (header + "\n0.000447,0.0,Fly\n0.000698,0.033333335,Fly\n", None,
+             "the file's first lines"),
+            (header + "\n0.1,0.0,Fly\n0.2,0.033333335,Fly\n", None,
+             "another run's steady clock"),
+            (header + "\n0.1,0.0,Fly\n0.2,0.04,Fly\n", "line 3 is not the file's",
+             "any other column as the file has it"),
+            (header + "\n0.2,0.0,Fly\n0.1,0.033333335,Fly\n", "the steady clock goes back",
+             "a steady clock never goes back"),
+            (header + "\nsoon,0.0,Fly\n", "its steady_s is no number", "nor is it text"),
+            ("time,replay_time,camera_state\n", "the header is not the file's", "the header"),
+            (written + "0.9,0.06666667,Fly\n", "more lines than the file has",
+             "no line the file has not"),
+        ]
+        with tempfile.TemporaryDirectory() as work:
+            self.assertIn("no command wrote", readme.probe_problem(work, header + "\n"))
+            os.makedirs(os.path.join(work, "DIR", "flycue"))
+            with open(os.path.join(work, readme.PROBE_FILE), "w", encoding="utf-8") as stream:
+                stream.write(written)
+            for block, said, note in cases:
+                with self.subTest(note):
+                    problem = readme.probe_problem(work, block)
+                    if said is None:
+                        self.assertIsNone(problem)
+                    else:
+                        self.assertIn(said, problem or "")
+
 
 if __name__ == "__main__":
     unittest.main()

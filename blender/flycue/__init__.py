@@ -33,7 +33,8 @@ bl_info = {
     "blender": (3, 4, 0),
     "location": "File > Export / Import > flycue camera animation (.json); "
                 "File > Import > flycue capture (.json); "
-                "Add > flycue arena guide",
+                "Add > flycue arena guide, flycue Shot; "
+                "3D Viewport > Sidebar > flycue",
     "description": "Bake a camera animation into keys for the flycue "
                    "Rocket League replay plug-in",
     "category": "Import-Export",
@@ -42,8 +43,9 @@ bl_info = {
 
 def _modules():
     from .blender import (arena_guide, capture_operator, export_operator, import_operator,
-                          preferences)
-    return (preferences, export_operator, import_operator, capture_operator, arena_guide)
+                          panel, preferences, shot_operators)
+    return (preferences, export_operator, import_operator, capture_operator, arena_guide,
+            shot_operators, panel)
 
 
 def register():

@@ -9,11 +9,12 @@ Blender's reference (check_export.py), runs the command line's failure cases
 and checks their exit status and message, checks the warnings, runs the
 launcher with an older copy of the add-on installed and enabled, runs the
 in-Blender checks (check_in_blender.py) and the importer's
-(check_import.py) and the capture importer's (check_capture_import.py),
-and installs the add-on the way
+(check_import.py), the capture importer's (check_capture_import.py) and
+the shot templates' and the panel's (check_shots.py), and installs the add-on the way
 Edit > Preferences > Add-ons > Install does, into a throw-away user scripts
 folder. Then, unless --exporter-only, the checks that play the exports
-through flycue-host (end_to_end.py, judder.py, view_alignment.py; the host
+through flycue-host (end_to_end.py, judder.py, view_alignment.py,
+capture_end_to_end.py, shots_end_to_end.py; the host
 is --host, else the newest of build/release and build/ci-release) and the
 modal bake in a window on a virtual display (check_modal.py, under
 xvfb-run). What cannot run for want of the host or of xvfb-run is named at
@@ -526,6 +527,18 @@ def run_capture_import_checks(executable, work):
               "time, bad files)")
 
 
+def run_shot_checks(executable, work):
+    result = blender(executable, [
+        "--factory-startup", "--python",
+        os.path.join(HERE, "check_shots.py"), "--",
+        "--work", os.path.join(work, "shots")])
+    if result.returncode != 0:
+        fail("shot template checks: %s" % describe(result))
+    else:
+        print("ok: shot template checks (the event markers, the rigs, placing one "
+              "after another, refusals, the panel)")
+
+
 # Blender before 4.2 installs the zip as an add-on, the way Edit >
 # Preferences > Add-ons > Install does.
 INSTALL_ADDON = """
@@ -577,8 +590,14 @@ ok = ok and flycue.blender.arena_guide._menu_add in bpy.types.VIEW3D_MT_add.draw
 ok = ok and bpy.ops.object.flycue_arena_guide(scale=100.0) == {'FINISHED'}
 guide = bpy.context.view_layer.objects.active
 ok = ok and guide.name == "flycue arena guide" and len(guide.data.vertices) > 0
+# The flycue tab and the shot templates, whose geometry reads the arena
+# description too.
+ok = ok and hasattr(bpy.types, "VIEW3D_PT_flycue")
+ok = ok and hasattr(bpy.types, "SCENE_OT_flycue_shot_goal_replay")
+ok = ok and len(flycue.blender.shot_operators._arena_room().goals) == 2
 bpy.ops.preferences.addon_disable(module=MODULE)
 ok = ok and not hasattr(bpy.types, "EXPORT_ANIM_OT_flycue")
+ok = ok and not hasattr(bpy.types, "VIEW3D_PT_flycue")
 sys.exit(0 if ok else 3)
 """
 
@@ -667,7 +686,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 # The checks that play exports through the host program, each its own
 # script with --blender and --host.
 HOST_CHECKS = ("end_to_end.py", "judder.py", "view_alignment.py",
-               "capture_end_to_end.py")
+               "capture_end_to_end.py", "shots_end_to_end.py")
 
 
 def find_host():
@@ -759,6 +778,7 @@ def main(argv):
         run_in_blender(args.blender, scenes, work)
         run_import_checks(args.blender, work)
         run_capture_import_checks(args.blender, work)
+        run_shot_checks(args.blender, work)
         run_install(args.blender, work)
         if args.exporter_only:
             not_run.append("the host's and the window's checks "

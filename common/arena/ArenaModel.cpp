@@ -121,6 +121,7 @@ std::optional<ArenaModel> parseArenaModel(std::string_view text, std::string& er
 }
 
 const ArenaModel* standardArena(std::string& error) {
+    // An initialiser that throws leaves the static unmade, to be tried again.
     static std::string problem;
     static const std::optional<ArenaModel> model = parseArenaModel(arenaDescription, problem);
     if (!model) {

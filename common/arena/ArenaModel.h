@@ -41,5 +41,8 @@ struct ArenaModel {
 std::optional<ArenaModel> parseArenaModel(std::string_view text, std::string& error);
 
 // The standard arena, from the description built into the program; nullptr,
-// with the reason in error, if that description does not read.
+// with the reason in error, if that description does not read. Throws only
+// std::bad_alloc, and a call that runs out of memory leaves the model to be
+// read again by the next: each program says so where it meets its input
+// (the host's start of a session, the checker's check of a file).
 const ArenaModel* standardArena(std::string& error);

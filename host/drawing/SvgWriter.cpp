@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Utf8.h"
+
 std::string svgNumber(double value, int decimals) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
@@ -15,33 +17,10 @@ std::string secondsText(float value) {
 
 namespace {
 
-// The length of the UTF-8 sequence a lead byte starts, 0 for no lead byte.
-std::size_t sequenceLength(unsigned char lead) {
-    return lead < 0x80           ? 1
-           : (lead >> 5) == 0x06 ? 2
-           : (lead >> 4) == 0x0E ? 3
-           : (lead >> 3) == 0x1E ? 4
-                                 : 0;
-}
-
-// The character of the sequence at text[i], or nothing when it is not
-// well-formed UTF-8 or not a character XML allows.
-bool decode(const std::string& text, std::size_t i, std::size_t length, char32_t& code) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    code = length == 1   ? lead
-           : length == 2 ? lead & 0x1Fu
-           : length == 3 ? lead & 0x0Fu
-                         : lead & 0x07u;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-        unsigned char next = static_cast<unsigned char>(text[i + k]);
-        valid = (next & 0xC0) == 0x80;
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    return valid && code >= smallest[length] && code <= 0x10FFFF &&
-           !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF &&
-           (code >= 0x20 || code == '\t');
+// Whether XML allows the character: no control character but the tab, and
+// neither of the two noncharacters U+FFFE and U+FFFF.
+bool allowedInXml(char32_t code) {
+    return (code >= 0x20 || code == '\t') && code != 0xFFFE && code != 0xFFFF;
 }
 
 }  // namespace
@@ -50,14 +29,14 @@ std::string xmlText(const std::string& text) {
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
-        char32_t code = 0;
-        if (!decode(text, i, length, code)) {
+        Utf8Character character = utf8CharacterAt(text, i);
+        if (character.length == 0 || !allowedInXml(character.code)) {
             out += "\xEF\xBF\xBD";
             ++i;
             continue;
         }
-        switch (code) {
+        std::size_t length = character.length;
+        switch (character.code) {
             case '&':
                 out += "&amp;";
                 break;

@@ -4,7 +4,11 @@
 #include <csignal>
 
 #if !defined(_WIN32)
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+
+#include <cerrno>
 #endif
 
 namespace interrupts {
@@ -95,5 +99,33 @@ void clear() {
 const char* signalName(int signal) {
     return signal == SIGTERM ? "SIGTERM" : "SIGINT";
 }
+
+#if !defined(_WIN32)
+int waitForInput(int fd) {
+    sigset_t caughtSignals;
+    sigemptyset(&caughtSignals);
+    sigaddset(&caughtSignals, SIGINT);
+    sigaddset(&caughtSignals, SIGTERM);
+    sigset_t open;
+    pthread_sigmask(SIG_BLOCK, &caughtSignals, &open);
+    int events = 0;
+    while (requested() == 0) {
+        pollfd wanted{fd, POLLIN, 0};
+        int ready = ppoll(&wanted, 1, nullptr, &open);
+        if (ready > 0) {
+            events = wanted.revents;
+            break;
+        }
+        if (ready < 0 && errno != EINTR) {
+            events = -1;
+            break;
+        }
+    }
+    int saved = errno;
+    pthread_sigmask(SIG_SETMASK, &open, nullptr);
+    errno = saved;
+    return events;
+}
+#endif
 
 }  // namespace interrupts

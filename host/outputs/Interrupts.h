@@ -29,4 +29,15 @@ inline int exitStatus(int signal) {
 // "SIGINT" or "SIGTERM".
 const char* signalName(int signal);
 
+#if !defined(_WIN32)
+// Waits until fd can be read (or has hung up, or is no file) and gives its
+// poll events; 0 once a caught signal asks the run to stop, before the wait
+// or during it; -1 when the wait failed (errno says why). The two signals
+// are let through only inside the wait, which ppoll opens and closes in one
+// step, and the flag is looked at with them held: one that comes just
+// before the wait ends it at once instead of going unseen until more input
+// comes.
+int waitForInput(int fd);
+#endif
+
 }  // namespace interrupts

@@ -17,7 +17,8 @@ bool isBlankLine(std::string_view line);
 // Splits a console line into words at white space; double quotes group words
 // (a "quoted phrase" is one word, "" an empty one). The words are counted and
 // measured first, so that each byte of the line is copied once, into a word
-// made at its full size.
+// made at its full size. Throws only std::bad_alloc, which the session
+// reports for the line (HostSession::runLine).
 std::vector<std::string> splitConsoleLine(std::string_view line);
 
 // Blank lines and lines whose first non-blank character is '#' carry no command.

@@ -42,6 +42,7 @@ void DispatchedSettings::dispatch(const std::vector<std::string>& words, float a
         case CommandId::show:
         case CommandId::captureStart:
         case CommandId::captureStop:
+        case CommandId::probe:
             break;  // they change no setting the pictures follow
     }
 }

@@ -18,6 +18,10 @@ const HostCommands::Command HostCommands::commands[] = {
     {"help", "", "list the commands", &HostCommands::help},
     {"camera_set", "X Y Z PITCH YAW ROLL FOV", "set the game camera's pose",
      &HostCommands::cameraSet},
+    {"camera_state", "STATE [ACTOR]",
+     "put the camera in a state the game names (CameraState_ReplayFly_TA, the free camera, "
+     "takes the plug-in's poses), its free camera locked onto ACTOR",
+     &HostCommands::cameraState},
     {"replay_start", "[REPLAY_TIME]", "begin showing a replay", &HostCommands::replayStart},
     {"replay_stop", "", "leave the replay", &HostCommands::replayStop},
     {"replay_play", "SECONDS", "play the replay for that long, rendering every frame",
@@ -121,8 +125,8 @@ void HostCommands::cameraSet(const std::vector<std::string>& words) {
     for (std::size_t i = 3; i < 6; ++i) {
         if (values[i] != std::trunc(values[i]) || values[i] < -2147483648.0 ||
             values[i] > 2147483647.0) {
-            err_ << "camera_set: the rotation takes whole rotator units, not " << words[i + 1]
-                 << '\n';
+            err_ << fmt::format("camera_set: the rotation takes whole rotator units, not {}\n",
+                                QuotedText{words[i + 1]});
             return;
         }
     }
@@ -132,6 +136,13 @@ void HostCommands::cameraSet(const std::vector<std::string>& words) {
     camera.rotation = {static_cast<std::int32_t>(values[3]), static_cast<std::int32_t>(values[4]),
                        static_cast<std::int32_t>(values[5])};
     camera.fov = static_cast<float>(values[6]);
+}
+
+void HostCommands::cameraState(const std::vector<std::string>& words) {
+    if (words.size() < 2 || words.size() > 3) {
+        return usage();
+    }
+    game_.setCameraState(words[1], words.size() == 3 ? words[2] : std::string());
 }
 
 void HostCommands::replayStart(const std::vector<std::string>& words) {
@@ -166,7 +177,7 @@ void HostCommands::replayPlay(const std::vector<std::string>& words) {
     }
     if (seconds > requestLimits::maxPlaySeconds) {
         err_ << fmt::format("replay_play: one request plays at most {} s (a day), not {}\n",
-                            requestLimits::maxPlaySeconds, words[1]);
+                            requestLimits::maxPlaySeconds, QuotedText{words[1]});
         return;
     }
     if (!game_.inReplay()) {
@@ -178,7 +189,7 @@ void HostCommands::replayPlay(const std::vector<std::string>& words) {
         err_ << fmt::format(
             "replay_play: one request renders at least one frame, at {} frames per second "
             "at least {} s, not {}\n",
-            renderFps_, 0.5 / renderFps_, words[1]);
+            renderFps_, 0.5 / renderFps_, QuotedText{words[1]});
         return;
     }
     renderFrames(frames);
@@ -222,12 +233,13 @@ void HostCommands::render(const std::vector<std::string>& words) {
         return;
     }
     if (frames < 0.0 || frames != std::trunc(frames)) {
-        err_ << "render: the frame count must be a whole number, not " << words[1] << '\n';
+        err_ << fmt::format("render: the frame count must be a whole number, not {}\n",
+                            QuotedText{words[1]});
         return;
     }
     if (frames > static_cast<double>(requestLimits::maxFrames)) {
         err_ << fmt::format("render: one request renders at most {} frames, not {}\n",
-                            requestLimits::maxFrames, words[1]);
+                            requestLimits::maxFrames, QuotedText{words[1]});
         return;
     }
     // Paused for the duration, so the clocks stand still.

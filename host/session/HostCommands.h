@@ -35,6 +35,7 @@ private:
 
     void help(const std::vector<std::string>& words);
     void cameraSet(const std::vector<std::string>& words);
+    void cameraState(const std::vector<std::string>& words);
     void replayStart(const std::vector<std::string>& words);
     void replayStop(const std::vector<std::string>& words);
     void replayPlay(const std::vector<std::string>& words);

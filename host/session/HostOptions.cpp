@@ -113,7 +113,7 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& i, HostOption
                      arg == "--plot";
     bool takesRate = arg == "--render-fps" || arg == "--replay-hz";
     if (!takesText && !takesRate) {
-        error = fmt::format("unknown option {}", arg);
+        error = fmt::format("unknown option {}", QuotedText{arg});
         return false;
     }
     if (i + 1 >= args.size()) {
@@ -165,8 +165,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
         } else if (options.script) {
-            error =
-                fmt::format("only one script may be given (got {} and {})", *options.script, arg);
+            error = fmt::format("only one script may be given (got {} and {})",
+                                QuotedText{*options.script}, QuotedText{arg});
             return std::nullopt;
         } else {
             options.script = arg;

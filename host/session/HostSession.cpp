@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include <new>
 #include <optional>
 
 #include <fmt/format.h>
@@ -36,6 +37,15 @@ HostSession::~HostSession() {
 }
 
 bool HostSession::start() {
+    try {
+        return open();
+    } catch (const std::bad_alloc&) {
+        err_ << "flycue-host: not enough memory to start the session\n";
+        return false;
+    }
+}
+
+bool HostSession::open() {
     // Every output first: one that cannot be made ends the run before the
     // module is loaded, and none of the others has been touched.
     if (!options_.tracePath.empty() && !trace_.open(options_.tracePath)) {
@@ -82,16 +92,26 @@ bool HostSession::start() {
 
 bool HostSession::finish() {
     bool written = true;
-    PictureLegend legend = settings_.legend();
-    legend.cameraNotSet = reason_.text(settings_);
-    if (plotFile_.isOpen()) {
-        written = writePlot(legend);
+    try {
+        PictureLegend legend = settings_.legend();
+        legend.cameraNotSet = reason_.text(settings_);
+        if (plotFile_.isOpen()) {
+            written = writePlot(legend);
+        }
+        written = view_.finish(legend, err_) && written;
+    } catch (const std::bad_alloc&) {
+        err_ << "flycue-host: not enough memory to write the pictures\n";
+        written = false;
     }
-    written = view_.finish(legend, err_) && written;
     module_.unload();
-    if (!options_.tracePath.empty() && !trace_.close()) {
-        err_ << fmt::format("flycue-host: writing the trace file {} failed\n",
-                            QuotedText{options_.tracePath});
+    try {
+        if (!options_.tracePath.empty() && !trace_.close()) {
+            err_ << fmt::format("flycue-host: writing the trace file {} failed\n",
+                                QuotedText{options_.tracePath});
+            written = false;
+        }
+    } catch (const std::bad_alloc&) {
+        err_ << "flycue-host: not enough memory to write the trace file\n";
         written = false;
     }
     return written;
@@ -130,6 +150,8 @@ void HostSession::refuseLongLine(const std::string& where, std::uint64_t length)
         where, length, maxConsoleLineBytes);
 }
 
+// A line is where the session meets its input: memory that runs out while
+// one runs ends that line with one message, and the session goes on.
 void HostSession::runLine(const std::string& line) {
     if (line.size() > maxConsoleLineBytes) {
         return refuseLongLine("the line", line.size());
@@ -137,25 +159,42 @@ void HostSession::runLine(const std::string& line) {
     if (!isCommandLine(line)) {
         return;
     }
-    runWords(splitConsoleLine(line));
+    try {
+        dispatch(splitConsoleLine(line));
+    } catch (const std::bad_alloc&) {
+        err_ << "flycue-host: not enough memory to run the line\n";
+    }
     // Whoever drives the host line by line reads each line's output before
     // it sends the next, also through a pipe.
     out_.flush();
 }
 
 void HostSession::runWords(const std::vector<std::string>& words) {
+    try {
+        dispatch(words);
+    } catch (const std::bad_alloc&) {
+        err_ << "flycue-host: not enough memory to run the line\n";
+    }
+}
+
+void HostSession::dispatch(const std::vector<std::string>& words) {
     if (words.empty()) {
         return;
     }
     if (hostCommands_.run(words)) {
         return;
     }
-    if ((plotFile_.isOpen() || options_.view.any()) &&
-        game_.findCommand(words.front()) != nullptr) {
-        settings_.dispatch(words, clock_.animationTime());
-        legend_ = settings_.legend();
-    }
+    bool followed =
+        (plotFile_.isOpen() || options_.view.any()) && game_.findCommand(words.front()) != nullptr;
+    float animationTime = clock_.animationTime();
     if (!game_.execute(words)) {
         err_ << fmt::format("unknown command: {}\n", QuotedText{words.front()});
+        return;
+    }
+    // Followed once the command has run, so that a line the game could not
+    // run changes nothing the pictures show.
+    if (followed) {
+        settings_.dispatch(words, animationTime);
+        legend_ = settings_.legend();
     }
 }

@@ -29,7 +29,8 @@ public:
     // it cannot. The outputs take their names only when finish() writes them.
     bool start();
     // Runs one console line: a host command or a registered command. A line
-    // longer than a console line may be is refused.
+    // longer than a console line may be is refused; one that runs out of
+    // memory ends with one message on err, and the session goes on.
     void runLine(const std::string& line);
     // The same for a line's words, as the console would split them: words
     // that the console could not take (a file name with a double quote) too.
@@ -52,6 +53,9 @@ public:
     std::vector<std::string> commandNames() const;
 
 private:
+    // What start() and runWords() do; they throw only std::bad_alloc.
+    bool open();
+    void dispatch(const std::vector<std::string>& words);
     bool writePlot(const PictureLegend& legend);
 
     HostOptions options_;

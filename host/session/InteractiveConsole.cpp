@@ -150,28 +150,15 @@ void takeLine(char* line) {
 
 // Reads keys until a line is entered; false at the end of input or on a
 // request to end. A Ctrl-C drops the line being edited and starts a new one,
-// as shells do.
+// as shells do. The flag is looked at before every wait, and the wait ends
+// at once for a Ctrl-C that came while a key was being handled
+// (interrupts::waitForInput): else the keys typed after it would join the
+// line it was meant to drop.
 bool editLine(EnteredLine& line, std::ostream& err) {
     line = EnteredLine{};
     entered = &line;
     rl_callback_handler_install(prompt, takeLine);
     while (!line.done) {
-        pollfd fd{STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&fd, 1, -1);
-        if (ready > 0) {
-            rl_callback_read_char();
-            if (!line.done && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-                rl_callback_handler_remove();
-                line.ended = true;
-                break;
-            }
-            continue;
-        }
-        if (ready < 0 && errno != EINTR) {
-            rl_callback_handler_remove();
-            line.ended = true;
-            break;
-        }
         int signal = interrupts::requested();
         if (signal == SIGINT) {
             interrupts::clear();
@@ -179,7 +166,22 @@ bool editLine(EnteredLine& line, std::ostream& err) {
             err << "^C\n" << std::flush;
             // Installing the handler again starts an empty line at a new prompt.
             rl_callback_handler_install(prompt, takeLine);
-        } else if (signal != 0) {
+            continue;
+        }
+        if (signal != 0) {
+            rl_callback_handler_remove();
+            line.ended = true;
+            break;
+        }
+        int events = interrupts::waitForInput(STDIN_FILENO);
+        if (events > 0) {
+            rl_callback_read_char();
+            if (!line.done && (events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                rl_callback_handler_remove();
+                line.ended = true;
+                break;
+            }
+        } else if (events < 0) {
             rl_callback_handler_remove();
             line.ended = true;
             break;

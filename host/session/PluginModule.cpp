@@ -2,29 +2,33 @@
 
 #include <fmt/format.h>
 
+#include "ConsoleFormat.h"
+
 bool PluginModule::load(const std::filesystem::path& path, hostsim::Game& game) {
     unload();
     if (!library_.open(path)) {
-        error_ = fmt::format("cannot load module {}: {}", path.string(), library_.error());
+        error_ = fmt::format("cannot load module {}: {}", QuotedText{path.string()},
+                             QuotedText{library_.error()});
         return false;
     }
     record_ = static_cast<const BakkesMod::Plugin::PluginInfo*>(library_.symbol("exports"));
     if (record_ == nullptr) {
         error_ = fmt::format("{} is not a plug-in module: it exports no registration record",
-                             path.string());
+                             QuotedText{path.string()});
         library_.close();
         return false;
     }
     if (record_->apiBuildVersion != BAKKESMOD_PLUGIN_API_VERSION) {
         error_ = fmt::format("{} was built for plug-in interface {}, this host speaks {}",
-                             path.string(), record_->apiBuildVersion, BAKKESMOD_PLUGIN_API_VERSION);
+                             QuotedText{path.string()}, record_->apiBuildVersion,
+                             BAKKESMOD_PLUGIN_API_VERSION);
         record_ = nullptr;
         library_.close();
         return false;
     }
     hostsim::PluginHandle* handle = hostsim::createPlugin(*record_);
     if (handle == nullptr || !*handle) {
-        error_ = fmt::format("{} did not create its plug-in", path.string());
+        error_ = fmt::format("{} did not create its plug-in", QuotedText{path.string()});
         record_ = nullptr;
         library_.close();
         return false;
@@ -34,7 +38,13 @@ bool PluginModule::load(const std::filesystem::path& path, hostsim::Game& game) 
     name_ = path.stem().string();
     plugin_->cvarManager = game.cvarManager();
     plugin_->gameWrapper = game.gameWrapper();
-    plugin_->onLoad();
+    // The module's code: an exception it lets out would reach the game,
+    // which would crash there.
+    try {
+        plugin_->onLoad();
+    } catch (...) {
+        game.fault("an exception left onLoad");
+    }
     return true;
 }
 
@@ -42,7 +52,11 @@ void PluginModule::unload() {
     if (record_ == nullptr) {
         return;
     }
-    plugin_->onUnload();
+    try {
+        plugin_->onUnload();
+    } catch (...) {
+        game_->fault("an exception left onUnload");
+    }
     // The game goes on calling what is registered, into a module that is gone.
     if (game_->drawableCount() != 0) {
         game_->fault("the plug-in left its drawable registered after onUnload");

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "ConsoleFormat.h"
 #include "HostSession.h"
 #include "Interrupts.h"
 #include "LoadPipeline.h"
@@ -108,13 +109,14 @@ int runPreview(const HostOptions& given, std::ostream& out, std::ostream& err) {
     if (!written) {
         return 1;
     }
-    err << "flycue-host: path preview: " << options.plotPath << '\n'
-        << "flycue-host: camera view: " << options.view.sheetPath << '\n';
+    err << fmt::format("flycue-host: path preview: {}\n", QuotedText{options.plotPath})
+        << fmt::format("flycue-host: camera view: {}\n", QuotedText{options.view.sheetPath});
     if (!options.view.videoPath.empty()) {
-        err << "flycue-host: camera view, every frame: " << options.view.videoPath << '\n';
+        err << fmt::format("flycue-host: camera view, every frame: {}\n",
+                           QuotedText{options.view.videoPath});
     }
     if (!loaded) {
-        err << "flycue-host: " << *preview.file
+        err << "flycue-host: " << fmt::format("{}", QuotedText{*preview.file})
             << " did not load (the plug-in's line says why): the pictures show no camera\n";
         return 1;
     }

@@ -14,10 +14,21 @@
 
 namespace {
 
+// Standard input that a Ctrl-C or a request to end interrupts: its read
+// ends as the input's end does. The wait before each read ends at once for
+// one that came just before it (interrupts::waitForInput), so that the line
+// typed next is not taken for the one the Ctrl-C dropped.
 class InterruptibleInput : public std::streambuf {
 protected:
     int_type underflow() override {
         while (true) {
+            int events = interrupts::waitForInput(STDIN_FILENO);
+            if (events == 0) {
+                return traits_type::eof();
+            }
+            if (events < 0) {
+                fail();
+            }
             ssize_t got = read(STDIN_FILENO, buffer_, sizeof buffer_);
             if (got > 0) {
                 setg(buffer_, buffer_, buffer_ + got);
@@ -27,13 +38,17 @@ protected:
                 return traits_type::eof();
             }
             if (errno != EINTR) {
-                throw std::ios_base::failure("reading standard input",
-                                             std::error_code(errno, std::generic_category()));
+                fail();
             }
         }
     }
 
 private:
+    [[noreturn]] static void fail() {
+        throw std::ios_base::failure("reading standard input",
+                                     std::error_code(errno, std::generic_category()));
+    }
+
     char buffer_[65536];
 };
 

@@ -45,8 +45,8 @@ ViewOptionRead readViewOption(const std::vector<std::string>& args, std::size_t&
         }
     } else if (name == "--view-every") {
         if (!readPositive(value, view.every)) {
-            error =
-                fmt::format("--view-every needs a positive number of seconds, not \"{}\"", value);
+            error = fmt::format("--view-every needs a positive number of seconds, not \"{}\"",
+                                QuotedText{value});
             return ViewOptionRead::failed;
         }
     } else if (name == "--encoder-wait") {
@@ -62,12 +62,13 @@ ViewOptionRead readViewOption(const std::vector<std::string>& args, std::size_t&
         if (colon == std::string::npos ||
             !readPositive(std::string_view(value).substr(0, colon), w) ||
             !readPositive(std::string_view(value).substr(colon + 1), h)) {
-            error =
-                fmt::format("--aspect needs WIDTH:HEIGHT, two positive numbers, not \"{}\"", value);
+            error = fmt::format("--aspect needs WIDTH:HEIGHT, two positive numbers, not \"{}\"",
+                                QuotedText{value});
             return ViewOptionRead::failed;
         }
         if (w / h > aspectLimit || h / w > aspectLimit) {
-            error = fmt::format("--aspect {} is further from square than {}:1", value, aspectLimit);
+            error = fmt::format("--aspect {} is further from square than {}:1", QuotedText{value},
+                                aspectLimit);
             return ViewOptionRead::failed;
         }
         view.aspectWidth = w;

@@ -94,7 +94,7 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
     viewFrame({record.camera, record.cameraSet, record.ball, record.cars}, segments_, aspect_,
               width_, height_, caption, shapes_);
     if (!canvas_->draw(shapes_)) {
-        error_ = fmt::format("drawing frame {} for {} failed: {}", record.frame, path_,
+        error_ = fmt::format("drawing frame {} for {} failed: {}", record.frame, QuotedText{path_},
                              canvas_->error());
         encoderStopped_ = true;
         return;
@@ -107,7 +107,7 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
     ++frames_;
     if (frames_ % progressEvery_ == 0) {
         progress_ << fmt::format("flycue-host: {}: {} frames ({:.0f} s of session) encoded\n",
-                                 path_, frames_, static_cast<double>(frames_) / fps_);
+                                 QuotedText{path_}, frames_, static_cast<double>(frames_) / fps_);
         progress_.flush();
     }
 }

@@ -55,7 +55,16 @@ bool Game::execute(std::vector<std::string> words) {
         if (it->name == words.front()) {
             // Copied first: a handler may register commands and move the table.
             auto handler = it->handler;
-            handler(std::move(words));
+            // Its place stays its own: registering appends.
+            std::size_t place = static_cast<std::size_t>(commands_.rend() - it) - 1;
+            // The plug-in's code: an exception it lets out would reach the
+            // game, which would crash there.
+            try {
+                handler(std::move(words));
+            } catch (...) {
+                fault("an exception left the command " +
+                      (place < commands_.size() ? commands_[place].name : std::string("?")));
+            }
             return true;
         }
     }
@@ -88,7 +97,11 @@ void Game::renderFrame() {
     }
     cameraSetThisFrame_ = false;
     for (auto& drawable : drawables_) {
-        drawable(CanvasWrapper(*this));
+        try {
+            drawable(CanvasWrapper(*this));
+        } catch (...) {
+            fault("an exception left a drawable");
+        }
     }
     if (frameObserver_) {
         FrameRecord record;
@@ -147,15 +160,33 @@ float Game::secondsElapsed() const {
     return static_cast<float>(static_cast<double>(serverFrames_) / rates_.renderFps);
 }
 
+// The replay's ticks reached: the small allowance keeps a tick that lands
+// exactly on a frame from being lost to the rounding of the division.
+double Game::replayTicks() const {
+    return std::floor(replayClock() * rates_.replayHz + 1e-9);
+}
+
 float Game::replayTime() const {
     if (clockOverride_) {
         return overrideReplayTime_;
     }
-    // The replay reports the last step of its own tick rate that was reached;
-    // the small allowance keeps a step that lands exactly on a frame from
-    // being lost to the rounding of the division.
-    double steps = std::floor(replayClock() * rates_.replayHz + 1e-9);
-    return static_cast<float>(steps / rates_.replayHz);
+    // The replay reports the last step of its own tick rate that was reached.
+    return static_cast<float>(replayTicks() / rates_.replayHz);
+}
+
+int Game::replayFrame() const {
+    double ticks = clockOverride_
+                       ? std::floor(static_cast<double>(overrideReplayTime_) * rates_.replayHz)
+                       : replayTicks();
+    if (!(ticks >= 0.0)) {
+        return 0;  // before the replay's start, or no number
+    }
+    return ticks > 2147483647.0 ? 2147483647 : static_cast<int>(ticks);
+}
+
+void Game::setCameraState(std::string state, std::string focus) {
+    cameraStateName_ = std::move(state);
+    cameraFocus_ = std::move(focus);
 }
 
 void Game::overrideClocks(float secondsElapsed, float replayTime) {

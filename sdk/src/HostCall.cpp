@@ -72,6 +72,12 @@ const char* hostCallName(HostCall call) {
             return "GetMapName";
         case HostCall::GetRecordFPS:
             return "GetRecordFPS";
+        case HostCall::GetCameraState:
+            return "GetCameraState";
+        case HostCall::GetFocusActor:
+            return "GetFocusActor";
+        case HostCall::GetCurrentReplayFrame:
+            return "GetCurrentReplayFrame";
     }
     return "?";
 }

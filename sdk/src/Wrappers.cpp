@@ -9,6 +9,7 @@
 #include "bakkesmod/wrappers/canvaswrapper.h"
 #include "bakkesmod/wrappers/cvarmanagerwrapper.h"
 #include "hostsim/Game.h"
+#include "hostsim/HostValue.h"
 
 using hostsim::Handle;
 using hostsim::HostCall;
@@ -91,6 +92,13 @@ float ReplayServerWrapper::GetReplayTimeElapsed() {
     return game_->replayTime();
 }
 
+int ReplayServerWrapper::GetCurrentReplayFrame() {
+    if (!reach(HostCall::GetCurrentReplayFrame, "ReplayServerWrapper")) {
+        return 0;
+    }
+    return game_->replayFrame();
+}
+
 CameraWrapper::CameraWrapper(const CameraWrapper& other) : ActorWrapper(other) {}
 
 CameraWrapper::~CameraWrapper() {
@@ -120,8 +128,10 @@ float CameraWrapper::GetFOV() {
     return game_->camera().fov;
 }
 
+// A state other than the free camera places the camera itself: what is set
+// does not take. A locked free camera turns to face its actor.
 void CameraWrapper::SetLocation(Vector location) {
-    if (!reach(HostCall::SetLocation, "CameraWrapper")) {
+    if (!reach(HostCall::SetLocation, "CameraWrapper") || !game_->cameraIsFree()) {
         return;
     }
     game_->camera().location = location;
@@ -129,7 +139,8 @@ void CameraWrapper::SetLocation(Vector location) {
 }
 
 void CameraWrapper::SetRotation(Rotator rotation) {
-    if (!reach(HostCall::SetRotation, "CameraWrapper")) {
+    if (!reach(HostCall::SetRotation, "CameraWrapper") || !game_->cameraIsFree() ||
+        !game_->cameraFocus().empty()) {
         return;
     }
     game_->camera().rotation = rotation;
@@ -137,11 +148,28 @@ void CameraWrapper::SetRotation(Rotator rotation) {
 }
 
 void CameraWrapper::SetFOV(float fov) {
-    if (!reach(HostCall::SetFOV, "CameraWrapper")) {
+    if (!reach(HostCall::SetFOV, "CameraWrapper") || !game_->cameraIsFree()) {
         return;
     }
     game_->camera().fov = fov;
     game_->noteCameraSet();
+}
+
+// The texts are made as the real host makes them, on its own side.
+std::string CameraWrapper::GetCameraState() {
+    if (!reach(HostCall::GetCameraState, "CameraWrapper")) {
+        return {};
+    }
+    hostsim::HostValueMaking making;
+    return game_->cameraStateName();
+}
+
+std::string CameraWrapper::GetFocusActor() {
+    if (!reach(HostCall::GetFocusActor, "CameraWrapper")) {
+        return {};
+    }
+    hostsim::HostValueMaking making;
+    return game_->cameraFocus();
 }
 
 void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> callback) {

@@ -112,12 +112,14 @@ std::string flycue::endCapture(const char* failedNote, std::string& outOfMemoryL
     capture.phase = CaptureSession::Phase::stopped;
     std::string line;
     try {
+        // Made before the file is written, so that a written file is never
+        // followed by a failure that keeps the capture.
+        line = capturedLine(capture.recording, capture.target);
         std::optional<CaptureError> error =
             saveCapture(capture.target, capture.replay, capture.recording);
         if (error) {
             return captureErrorLine(*error) + failedNote;
         }
-        line = capturedLine(capture.recording, capture.target);
     } catch (const std::bad_alloc&) {
         if (outOfMemoryLine.empty()) {
             return "Error: not enough memory to write the capture";

@@ -28,25 +28,40 @@ void flycue::onDraw(CanvasWrapper) {
     if (capture.phase == CaptureSession::Phase::running) {
         sampleCapture(replay, replayTime);
     }
-    if (!activated) {
-        return;  // the clock runs during every replay, the camera only when activated
+    // The clock runs during every replay, the camera only when activated.
+    bool cameraSet = activated && playKey();
+    if (probe.running) {
+        probeFrame(replay, replayTime, secondsElapsed, cameraSet);
     }
+    // Released in reverse order of their making: the replay value, then the
+    // canvas (the camera went when playKey returned).
+}
+
+bool flycue::playKey() {
     std::optional<std::size_t> shown = selectKey(frames, animationTime - startTime);
     if (!shown) {
-        return;
+        return false;
     }
     posemath::CameraPose pose =
         posemath::keyToCameraPose(frames[*shown], animationScale, animationRotation);
     if (!posemath::isFinitePose(pose)) {
-        return;  // no NaN or infinity reaches the camera: the frame ends as a stop does
+        return false;  // no NaN or infinity reaches the camera: the frame ends as a stop does
     }
     CameraWrapper camera = gameWrapper->GetCamera();
     if (camera.IsNull()) {
-        return;
+        return false;
     }
+    // The state is asked for on the first frame that sets the camera, then
+    // on every cameraStateEvery-th: a change is said within that, and steady
+    // playback asks for a text a few times a second, not on every frame.
+    if (!seenCamera.known || ++framesSinceCameraAsked >= cameraStateEvery) {
+        watchCamera(camera, false);
+        framesSinceCameraAsked = 0;
+    }
+    // Set even so when the camera cannot take it: what the game does then is
+    // its own, and the line says why nothing moves.
     camera.SetLocation(toGame(pose.location));
     camera.SetRotation(toGame(pose.rotation));
     camera.SetFOV(pose.fov);
-    // Released in reverse order of their making: the camera, the replay
-    // value, then the canvas.
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,11 +8,13 @@
 #include "CaptureSession.h"
 #include "CommandTable.h"
 #include "PlacementRules.h"
+#include "ProbeSession.h"
 #include "ReplayClock.h"
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "bakkesmod/wrappers/canvaswrapper.h"
 #include "math/PoseValues.h"
 
+class CameraWrapper;
 class ReplayServerWrapper;
 
 // The plug-in object: the one place where the plug-in's state lives. The host
@@ -24,6 +27,8 @@ class flycue final : public BakkesMod::Plugin::BakkesModPlugin,
 public:
     void onLoad() override;
     void onUnload() override;
+    // What onLoad registers: the commands, then the drawable.
+    void connect();
 
     // The drawable: runs once per rendered frame.
     void onDraw(CanvasWrapper canvas);
@@ -39,6 +44,7 @@ public:
     void handleLoad(std::vector<std::string> words) override;
     void handleCaptureStart(std::vector<std::string> words) override;
     void handleCaptureStop(std::vector<std::string> words) override;
+    void handleProbe(std::vector<std::string> words) override;
 
     // The drawable's part of a running capture: a sample when the replay
     // time is a new one.
@@ -51,6 +57,15 @@ public:
     std::string endCapture(const char* failedNote, std::string& outOfMemoryLine);
     // At unload: a capture running, or stopped and not yet written, is written.
     void endCaptureAtUnload();
+    // The drawable's part of playback: the key of this moment put into the
+    // camera. True when the camera was set.
+    bool playKey();
+    // The drawable's part of a running probe: this frame's row.
+    void probeFrame(ReplayServerWrapper& replay, float replayTime, float secondsElapsed,
+                    bool cameraSet);
+    // Says, in one line, when the camera is in a state the plug-in cannot
+    // drive: when its state differs from the one seen last, or evenIfSeen.
+    void watchCamera(CameraWrapper& camera, bool evenIfSeen);
 
     bool activated = false;
     float startTime = defaultStartTime;  // replay time at which the animation's time 0 falls
@@ -58,4 +73,20 @@ public:
     float animationScale = defaultAnimationScale;
     posemath::Rotator animationRotation = defaultAnimationRotation();
     CaptureSession capture;
+    ProbeSession probe;
+    // The camera's state as watchCamera last saw it; none until it first
+    // looks, and none again once playback is switched off.
+    struct SeenCamera {
+        bool known = false;
+        std::string state;
+        std::string focus;
+    };
+    SeenCamera seenCamera;
+    // Frames that set the camera since its state was last asked for, and how
+    // many make it ask again (half a second at 60 frames a second).
+    static constexpr std::uint32_t cameraStateEvery = 30;
+    std::uint32_t framesSinceCameraAsked = 0;
+    // The last frame failed and said so: the frames after it that fail too
+    // say nothing more.
+    bool drawFailing = false;
 };

@@ -88,7 +88,8 @@ CaptureError fileFailure(const filelayer::ReplacingFile& file, const path& targe
     return failure(stepOf(file.failedStep()), target, file.error().reason);
 }
 
-// The path as the console shows it, or why it cannot be shown.
+}  // namespace
+
 std::string shownPath(const path& where) {
     filelayer::FileResult<std::string> shown = filelayer::textFromPath(where);
     if (!shown.ok()) {
@@ -97,8 +98,6 @@ std::string shownPath(const path& where) {
     }
     return formatConsoleLine("{}", QuotedText{shown.value});
 }
-
-}  // namespace
 
 CaptureTarget captureTarget(const path& dataFolder, std::string_view name) {
     CaptureTarget result;
@@ -121,10 +120,10 @@ std::optional<CaptureError> probeCaptureTarget(const path& target) {
     return std::nullopt;
 }
 
-std::optional<CaptureError> saveCapture(const path& target, const ReplayIdentity& replay,
-                                        const CaptureRecording& recording) {
-    // Whatever took the target's place since the capture started is asked
-    // about again, so that a device is never opened.
+std::optional<CaptureError> saveReplacing(const path& target,
+                                          const std::function<bool(filelayer::TextSink&)>& write) {
+    // Whatever took the target's place since the command that named it is
+    // asked about again, so that a device is never opened.
     if (std::optional<CaptureError> error = checkEntry(target)) {
         return error;
     }
@@ -132,10 +131,17 @@ std::optional<CaptureError> saveCapture(const path& target, const ReplayIdentity
     if (!file.open(target)) {
         return fileFailure(file, target);
     }
-    if (!writeCaptureFile(replay, recording, file) || !file.commit()) {
+    if (!write(file) || !file.commit()) {
         return fileFailure(file, target);
     }
     return std::nullopt;
+}
+
+std::optional<CaptureError> saveCapture(const path& target, const ReplayIdentity& replay,
+                                        const CaptureRecording& recording) {
+    return saveReplacing(target, [&](filelayer::TextSink& sink) {
+        return writeCaptureFile(replay, recording, sink);
+    });
 }
 
 std::string captureErrorLine(const CaptureError& error) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "CaptureFile.h"
 #include "CaptureRecording.h"
+#include "FileWriting.h"
 
 // Where a capture goes and how it gets there, each step named by the failure
 // that can end it there.
@@ -47,12 +49,21 @@ CaptureTarget captureTarget(const std::filesystem::path& dataFolder, std::string
 // not when it ends. The target itself is not touched.
 std::optional<CaptureError> probeCaptureTarget(const std::filesystem::path& target);
 
-// Writes the capture file over the target, whole or not at all: the target
-// is checked again, then written as filelayer::ReplacingFile writes.
-// Throws only std::bad_alloc.
+// Writes a file over the target, whole or not at all: the target is checked
+// again, then the text that write gives its sink (false when the sink
+// failed) is written as filelayer::ReplacingFile writes. Throws only
+// std::bad_alloc. The capture's file and the probe's go this way.
+std::optional<CaptureError> saveReplacing(const std::filesystem::path& target,
+                                          const std::function<bool(filelayer::TextSink&)>& write);
+
+// Writes the capture file over the target as saveReplacing does.
 std::optional<CaptureError> saveCapture(const std::filesystem::path& target,
                                         const ReplayIdentity& replay,
                                         const CaptureRecording& recording);
+
+// A file's path as the console lines show it, quoted as every text from
+// outside, or why it cannot be shown.
+std::string shownPath(const std::filesystem::path& where);
 
 // The console lines of a capture. Texts from the console or the system show
 // their control characters escaped, as every error line does.

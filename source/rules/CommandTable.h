@@ -23,6 +23,7 @@ public:
     virtual void handleLoad(std::vector<std::string> words) = 0;
     virtual void handleCaptureStart(std::vector<std::string> words) = 0;
     virtual void handleCaptureStop(std::vector<std::string> words) = 0;
+    virtual void handleProbe(std::vector<std::string> words) = 0;
 
 protected:
     ~CommandHandlers() = default;
@@ -38,7 +39,8 @@ enum class CommandId {
     show,
     load,
     captureStart,
-    captureStop
+    captureStop,
+    probe
 };
 
 struct PluginCommand {
@@ -74,6 +76,9 @@ inline constexpr PluginCommand pluginCommands[] = {
      &CommandHandlers::handleCaptureStart, false},
     {CommandId::captureStop, "flycue_capture_stop", "stop capturing and write the file",
      "flycue_capture_stop", &CommandHandlers::handleCaptureStop, false},
+    {CommandId::probe, "flycue_probe",
+     "record the game's clocks and camera, a row a frame, to a file", "flycue_probe [<filename>]",
+     &CommandHandlers::handleProbe, false},
 };
 inline constexpr unsigned char commandPermission = 0;
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Utf8.h"
+
 namespace {
 
 char* copy(char* out, std::string_view text) {
@@ -117,53 +119,6 @@ namespace {
 constexpr std::size_t quotedHeadLength = 300;
 constexpr std::size_t quotedTailLength = 100;
 
-// The length of the well-formed UTF-8 character at text[at], 0 when none
-// starts there.
-std::size_t characterLength(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t i) {
-        return static_cast<unsigned char>(at + i < text.size() ? text[at + i] : '\0');
-    };
-    unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-std::uint32_t codePoint(std::string_view character) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
-    switch (character.size()) {
-        case 2:
-            return (byte(0) & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
-        case 3:
-            return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
-        default:
-            return (byte(0) & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 |
-                   (byte(3) & 0x3Fu);
-    }
-}
-
 struct Shown {
     std::size_t bytes;   // of the text
     std::size_t length;  // in the line
@@ -172,14 +127,15 @@ struct Shown {
 // One character of quoted text, at text[at], appended to out when there is
 // one: the control characters of ASCII and of Latin-1 (U+0080 to U+009F,
 // which terminals take for commands as they do ESC) and the Unicode line and
-// paragraph separators are escaped; everything else shows as it is,
-// backslashes included, and so do bytes that are no UTF-8.
+// paragraph separators are escaped, and so is each byte that is no UTF-8
+// (\xNN: a lone 0x9B is the 8-bit form of the terminals' command start);
+// everything else shows as it is, backslashes included.
 Shown showCharacter(std::string_view text, std::size_t at, std::string* out) {
     static constexpr char hex[] = "0123456789abcdef";
-    auto escaped = [&](std::uint32_t code) {
+    auto escaped = [&](const char* mark, std::uint32_t code, int digits) {
         if (out != nullptr) {
-            *out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) {
+            *out += mark;
+            for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
                 *out += hex[(code >> shift) & 0xF];
             }
         }
@@ -198,26 +154,28 @@ Shown showCharacter(std::string_view text, std::size_t at, std::string* out) {
             }
             return {1, 2};
         }
-        escaped(byte);
+        escaped("\\u", byte, 4);
         return {1, 6};
     }
-    std::size_t length = byte < 0x80 ? 0 : characterLength(text, at);
-    if (length == 0) {
+    if (byte < 0x80) {
         if (out != nullptr) {
             *out += static_cast<char>(byte);
         }
         return {1, 1};
     }
-    std::string_view character = text.substr(at, length);
-    std::uint32_t code = codePoint(character);
-    if (code <= 0x9F || code == 0x2028 || code == 0x2029) {
-        escaped(code);
-        return {length, 6};
+    Utf8Character character = utf8CharacterAt(text, at);
+    if (character.length == 0) {
+        escaped("\\x", byte, 2);
+        return {1, 4};
+    }
+    if (character.code <= 0x9F || character.code == 0x2028 || character.code == 0x2029) {
+        escaped("\\u", character.code, 4);
+        return {character.length, 6};
     }
     if (out != nullptr) {
-        out->append(character);
+        out->append(text.substr(at, character.length));
     }
-    return {length, length};
+    return {character.length, character.length};
 }
 
 // Appends text[from, to) as it shows; returns its length in the line.
@@ -235,7 +193,7 @@ std::size_t showText(std::string_view text, std::size_t from, std::size_t to, st
 // `at` falls inside, if any.
 std::size_t characterBoundary(std::string_view text, std::size_t at) {
     for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
-        std::size_t length = characterLength(text, at - back);
+        std::size_t length = utf8CharacterAt(text, at - back).length;
         if (length > back) {
             return at - back + length;
         }

@@ -74,11 +74,11 @@ struct fmt::formatter<ConsoleFloat> {
 // A text quoted from a file, the console or the command line, the one way
 // every program shows text that came from outside: its control characters
 // escaped (\n, \r, \t, \b, \f, and \u0000 style for the others, DEL, the
-// C1 controls U+0080 to U+009F and the separators U+2028 and U+2029), so
-// that it cannot end the line it is in, or put a character into it that a
-// console or a terminal would act on. Backslashes stay as they are: a
-// Windows path reads as typed. A text that would take more than 400 bytes
-// of the line shows its first 300 and its last 100 at most, with
+// C1 controls U+0080 to U+009F and the separators U+2028 and U+2029), and
+// each byte that is no UTF-8 as \x9b style, so that it cannot end the line
+// it is in, or put a character into it that a console or a terminal would
+// act on. Backslashes stay as they are: a Windows path reads as typed. A text that would take more
+// than 400 bytes of the line shows its first 300 and its last 100 at most, with
 // "... (N bytes left out) ..." between them.
 struct QuotedText {
     std::string_view text;

@@ -40,9 +40,11 @@ void release(void* memory) {
     }
     std::free(memory);
 }
+std::atomic<bool (*)()> hostsOwn{nullptr};
 
 void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) {
+    bool (*leftOut)() = hostsOwn.load(std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed) && (leftOut == nullptr || !leftOut())) {
         std::size_t number = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
         std::size_t first = failing.load(std::memory_order_relaxed);
         if (number == first ||
@@ -84,6 +86,10 @@ std::size_t AllocationCounter::count() const {
 
 std::size_t AllocationCounter::peakBytes() const {
     return static_cast<std::size_t>(mostHeldBytes.load());
+}
+
+void AllocationCounter::leaveOut(bool (*isHostsOwn)()) {
+    hostsOwn = isHostsOwn;
 }
 
 bool AllocationCounter::failed() const {

@@ -27,4 +27,10 @@ public:
     std::size_t peakBytes() const;
     // Whether the failing allocation was reached (and thrown).
     bool failed() const;
+
+    // Allocations made while hostsOwn() is true are neither counted nor
+    // failed: those that a real host makes on its own side of the module
+    // (see hostsim::HostValueMaking), which a test of the plug-in's own
+    // allocations leaves out. Set once by a test program.
+    static void leaveOut(bool (*hostsOwn)());
 };

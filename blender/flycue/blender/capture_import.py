@@ -27,11 +27,12 @@ import bpy
 from ..io.capture_file import read_capture
 from ..io.capture_plan import (REPLAY_END_PROPERTY, REPLAY_FPS_PROPERTY, REPLAY_FRAME_PROPERTY,
                                REPLAY_SCALE_PROPERTY, REPLAY_TIME_PROPERTY, ball_mesh,
-                               car_mesh, colour_of, plan_capture)
+                               car_mesh, colour_of, frame_of, plan_capture)
 from ..io.errors import FlycueError
 from ..io.numbers import console_float
 from ..io.wording import count, shown_text
 from .changes import Changes
+from .event_markers import place_event_markers
 from .keying import (KEY_BYTES, animate, fill_keys, interpolation, new_action, new_fcurve,
                      reserve_keys)
 from .sampling import scene_fps
@@ -43,6 +44,26 @@ CAPTURE_TAG = "flycue_capture"
 ACTOR_TAG = "flycue_actor"
 MATERIAL_TAG = "flycue_material"
 MESH_NAMES = {"ball": "flycue ball", "car": "flycue car hitbox"}
+
+
+# What the import records on the capture's collection besides the scene's
+# record (capture_route): the file, for importing it again, and what the
+# flycue tab shows of it.
+PATH_PROPERTY = "flycue_capture_path"
+NAME_PROPERTY = "flycue_replay_name"
+RANGE_PROPERTY = "flycue_time_range"
+
+
+def record_import(collection, capture, filepath, changes=None):
+    # A path that is not UTF-8 reaches Python with surrogates, which
+    # Blender's properties cannot hold.
+    filepath = filepath.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+    for name, value in ((PATH_PROPERTY, filepath), (NAME_PROPERTY, capture.replay_name),
+                        (RANGE_PROPERTY, list(capture.time_range()))):
+        if changes is not None:
+            changes.put(collection, name, value)
+        else:
+            collection[name] = value
 
 
 @dataclasses.dataclass
@@ -197,7 +218,8 @@ def _meshes(plan, scale, key, changes):
     return meshes
 
 
-def _make(scene, filepath, capture, plan, scale, key, set_frame_range, changes):
+def _make(scene, filepath, capture, plan, scale, key, set_frame_range, event_markers,
+          changes):
     """Makes and changes everything; returns the result and the data-blocks
     the update took the place of."""
     collection, earlier = _earlier_import(scene, key)
@@ -238,6 +260,11 @@ def _make(scene, filepath, capture, plan, scale, key, set_frame_range, changes):
     before = scene.frame_end
     if set_frame_range:
         changes.assign(scene, "frame_end", plan.frame_end)
+    record_import(collection, capture, filepath, changes)
+    if event_markers:
+        fps = scene_fps(scene)
+        place_event_markers(scene, capture, lambda time: frame_of(
+            time, plan.first_time, plan.frame_start, fps), changes)
     notes = ["'%s' of the earlier import is not in this capture: it keeps its earlier "
              "keys" % shown_text(obj.name) for obj in earlier.values()]
     result = CaptureImportResult(collection, objects, capture.sample_count(), plan.first_time,
@@ -256,7 +283,7 @@ def _tidy(replaced):
             new.name = name
 
 
-def _import(scene, filepath, scale, set_frame_range):
+def _import(scene, filepath, scale, set_frame_range, event_markers):
     capture = read_capture(filepath)
     last = bpy.types.Scene.bl_rna.properties["frame_end"].hard_max
     try:
@@ -271,7 +298,8 @@ def _import(scene, filepath, scale, set_frame_range):
     changes = Changes()
     try:
         result, replaced = _make(scene, filepath, capture, plan, scale,
-                                 capture_key(capture, filepath), set_frame_range, changes)
+                                 capture_key(capture, filepath), set_frame_range,
+                                 event_markers, changes)
     except BaseException:
         changes.undo()
         raise
@@ -279,7 +307,7 @@ def _import(scene, filepath, scale, set_frame_range):
     return result
 
 
-def import_capture(scene, filepath, scale, set_frame_range=True):
+def import_capture(scene, filepath, scale, set_frame_range=True, event_markers=True):
     """Imports the capture into scene; FlycueError, with the scene as it
     was, when the file is not one or Blender cannot hold it."""
     # The file's rows are hundreds of thousands of lists that make no
@@ -287,7 +315,7 @@ def import_capture(scene, filepath, scale, set_frame_range=True):
     collecting = gc.isenabled()
     gc.disable()
     try:
-        return _import(scene, filepath, scale, set_frame_range)
+        return _import(scene, filepath, scale, set_frame_range, event_markers)
     except MemoryError:
         pass
     finally:

@@ -30,11 +30,17 @@ class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
         name="Set Frame Range",
         description="End the scene's frame range where the capture ends",
         default=True)
+    event_markers: BoolProperty(
+        name="Event Markers",
+        description="Mark the play's kickoffs, goals and demolitions on the "
+                    "timeline, named after who was in them",
+        default=True)
 
     def execute(self, context):
         try:
             result = import_capture(context.scene, self.filepath, self.scale,
-                                    set_frame_range=self.set_frame_range)
+                                    set_frame_range=self.set_frame_range,
+                                    event_markers=self.event_markers)
         except FlycueError as error:
             self.report({'ERROR'}, "flycue import: %s" % shown_text(str(error)))
             return {'CANCELLED'}

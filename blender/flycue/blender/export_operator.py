@@ -16,6 +16,7 @@ from ..io.errors import FlycueError
 from ..io.framing import parse_aspect
 from ..io.wording import count
 from .bake import Bake, ExportOptions
+from .panel import remember_export
 from .preferences import GameWindowProperties, Settings
 from .sampling import CENTRED, START_OF_FRAME
 
@@ -32,7 +33,8 @@ def _camera_names(self, context, edit_text):
 _next_bake = []
 
 
-def _report_result(operator, result, filepath):
+def _report_result(operator, result, filepath, scene):
+    remember_export(scene, filepath)
     for warning in result.warnings:
         operator.report({'WARNING'}, "flycue export: %s" % warning)
     operator.report({'INFO'}, "flycue: %s" % result.summary(filepath))
@@ -168,7 +170,7 @@ class EXPORT_ANIM_OT_flycue(bpy.types.Operator, GameWindowProperties, ExportHelp
         except FlycueError as error:
             self.report({'ERROR'}, "flycue export: %s" % error)
             return {'CANCELLED'}
-        _report_result(self, result, self.filepath)
+        _report_result(self, result, self.filepath, bake.scene)
         return {'FINISHED'}
 
 
@@ -255,7 +257,7 @@ class EXPORT_ANIM_OT_flycue_bake(bpy.types.Operator):
         if result is None:
             return {'RUNNING_MODAL'}
         self._stop(context)
-        _report_result(self, result, self.progress.bake.filepath)
+        _report_result(self, result, self.progress.bake.filepath, self.progress.bake.scene)
         return {'FINISHED'}
 
     def _stop(self, context):

@@ -108,16 +108,22 @@ def edges(lines):
     return pairs
 
 
-def read_arena(path=ARENA_FILE):
-    """The arena's vertices (game units) and its edges as vertex pairs.
-    Raises ArenaError, naming the file."""
+def read_arena_lines(path=ARENA_FILE):
+    """The arena's vertices (game units) and its lines. Raises ArenaError,
+    naming the file."""
     try:
         with open(path, "rb") as stream:
             data = stream.read()
-        vertices, lines = parse_arena(data)
+        return parse_arena(data)
     except OSError as error:
         raise ArenaError("%s does not read: %s"
                          % (path, error.strerror or error)) from None
     except ArenaError as error:
         raise ArenaError("%s does not read: %s" % (path, error)) from None
+
+
+def read_arena(path=ARENA_FILE):
+    """The arena's vertices (game units) and its edges as vertex pairs.
+    Raises ArenaError, naming the file."""
+    vertices, lines = read_arena_lines(path)
     return vertices, edges(lines)

@@ -227,6 +227,13 @@ def _check_keys(index, track, frames, locations, scale, fps, numpy):
                              single[same], fps))
 
 
+def off_field_from(end, following, tick):
+    """When an actor whose run of samples ends at end is off the field: a
+    tick later, or half-way to its next sample (or the capture's last) when
+    that comes sooner."""
+    return end + min(tick, (following - end) / 2.0)
+
+
 def _object_plan(index, track, capture, first_time, frame_start, fps, scale, numpy, trig):
     name = "ball" if track.actor == "ball" else (shown_text(track.player) or "car")
     if numpy is not None:
@@ -249,12 +256,10 @@ def _object_plan(index, track, capture, first_time, frame_start, fps, scale, num
         if plan.visibility or segment > 0:
             plan.visibility.append((frame_of(first, first_time, frame_start, fps), False))
         plan.holds.append(end - 1)
-        # Off the field from one tick after its last sample (or half-way to
-        # its next one, when that comes sooner).
         last = float(times[end - 1])
         following = float(times[end]) if end < track.row_count() else last_time
         if following > last:
-            gone = last + min(tick, (following - last) / 2.0)
+            gone = off_field_from(last, following, tick)
             if not plan.visibility:
                 plan.visibility.append((frame_start, False))
             plan.visibility.append((frame_of(gone, first_time, frame_start, fps), True))

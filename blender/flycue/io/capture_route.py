@@ -70,12 +70,16 @@ def console_word(text):
     return shown
 
 
-def console_lines(record, first_frame, scene_fps, file_name):
+def console_lines(record, first_frame, scene_fps, file_name, scale_always=False):
     """The console lines that play an export whose first frame is
-    first_frame, written to a file called file_name, on the captured replay."""
+    first_frame, written to a file called file_name, on the captured replay;
+    with scale_always, flycue_scale at the default scale too (the game keeps
+    a scale set earlier in the session)."""
     lines = ["flycue_load %s" % console_word(file_name)]
-    if record.scale is not None and to_float32(record.scale) != GAME_SCALE:
-        lines.append("flycue_scale %s" % console_float(record.scale))
+    scale = record.scale if record.scale is not None else (GAME_SCALE if scale_always
+                                                           else None)
+    if scale is not None and (scale_always or to_float32(scale) != GAME_SCALE):
+        lines.append("flycue_scale %s" % console_float(scale))
     lines.append("flycue_start_time %s"
                  % console_float(record.replay_time(first_frame, scene_fps)))
     lines.append("flycue_activate")

@@ -37,6 +37,15 @@ class ConsoleLinesTest(unittest.TestCase):
             with self.subTest(note):
                 self.assertEqual(console_lines(captured, first, fps, name), lines)
 
+    def test_the_flycue_tabs_lines_always_set_the_scale(self):
+        for captured, scale in ((record(), "100.0"), (record(scale=None), "100.0"),
+                                (record(scale=250.0), "250.0")):
+            with self.subTest(scale=scale):
+                self.assertEqual(console_lines(captured, 1, 60.0, "shot.json",
+                                               scale_always=True),
+                                 ["flycue_load shot.json", "flycue_scale " + scale,
+                                  "flycue_start_time 12.0", "flycue_activate"])
+
     def test_a_word_shows_no_control_characters(self):
         self.assertEqual(console_word("a\nb.json"), '"a\\nb.json"')
         self.assertEqual(console_word(""), '""')

@@ -29,6 +29,10 @@ struct Command {
     unsigned char permission = 0;
 };
 
+// The state of the replay's free camera, the one state whose camera takes
+// the poses a plug-in sets. Every other state places the camera itself.
+inline constexpr const char* freeCameraState = "CameraState_ReplayFly_TA";
+
 // What the simulated game's camera holds: the values the plug-in sets and
 // the status report reads back.
 struct CameraState {
@@ -141,12 +145,23 @@ public:
     // The two values the host reports this frame.
     float secondsElapsed() const;
     float replayTime() const;
+    // The replay's frame: the number of the last of its ticks reached.
+    int replayFrame() const;
     // Frames where a test wants exact host values instead of the clock model.
     void overrideClocks(float secondsElapsed, float replayTime);
 
     // The camera.
     CameraState& camera() { return camera_; }
     bool cameraSetThisFrame() const { return cameraSetThisFrame_; }
+    // The state that places the camera (freeCameraState to begin with) and
+    // the actor a free camera is locked onto (none to begin with). In any
+    // other state the game places the camera itself, so a pose set through
+    // the wrapper does not take; a locked free camera takes the location
+    // and the field of view, and turns to face its actor.
+    void setCameraState(std::string state, std::string focus = {});
+    const std::string& cameraStateName() const { return cameraStateName_; }
+    const std::string& cameraFocus() const { return cameraFocus_; }
+    bool cameraIsFree() const { return cameraStateName_ == freeCameraState; }
 
     // Null handles, as the game hands them out while a replay loads: for the
     // next `frames` rendered frames, and to commands run before those end.
@@ -204,6 +219,7 @@ public:
 
 private:
     double replayClock() const;
+    double replayTicks() const;
     bool handsOutNull(Handle handle) const;
     std::uintptr_t playObject(std::size_t slot) const;
     // The slot of an address among the play's objects, or none.
@@ -238,6 +254,8 @@ private:
 
     CameraState camera_;
     bool cameraSetThisFrame_ = false;
+    std::string cameraStateName_ = freeCameraState;
+    std::string cameraFocus_;
     std::array<std::uint64_t, handleCount> nullFrames_{};  // by Handle
     SimulatedPlay play_;
     mutable std::optional<PlayNow> playNow_;

@@ -43,6 +43,9 @@ enum class HostCall : std::uint8_t {
     GetReplayName,
     GetMapName,
     GetRecordFPS,
+    GetCameraState,
+    GetFocusActor,
+    GetCurrentReplayFrame,
 };
 
 BAKKESMOD_PLUGIN_IMPORT const char* hostCallName(HostCall call);

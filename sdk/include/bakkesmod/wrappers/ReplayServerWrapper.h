@@ -17,6 +17,8 @@ public:
 
     // The replay's current time, seconds.
     float GetReplayTimeElapsed();
+    // The replay's current frame: the number of its last tick reached.
+    int GetCurrentReplayFrame();
     // The replay file it shows.
     ReplayWrapper GetReplay();
 };

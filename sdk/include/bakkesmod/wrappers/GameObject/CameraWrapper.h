@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "bakkesmod/plugin/bakkesmodsdk.h"
 #include "bakkesmod/wrappers/Engine/ActorWrapper.h"
@@ -22,4 +23,11 @@ public:
     void SetRotation(Rotator rotation);
     void SetFOV(float fov);
     float GetFOV();
+    // The name of the state that places the camera: the replay's free
+    // camera is "CameraState_ReplayFly_TA"; every other state places the
+    // camera itself, frame after frame.
+    std::string GetCameraState();
+    // The actor the free camera is locked onto, which turns it to face that
+    // actor; empty when it is not locked.
+    std::string GetFocusActor();
 };
