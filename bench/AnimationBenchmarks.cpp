@@ -1,5 +1,6 @@
 // Loading an animation through the loaded module's flycue_load, against the
-// floor of the JSON library parsing the same bytes from memory.
+// JSON library parsing the same bytes from memory: its bare SAX events, the
+// floor of a load, and a document.
 #include <string>
 #include <vector>
 
@@ -26,9 +27,8 @@ void BM_ParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseOnly)->Arg(36000)->Unit(benchmark::kMillisecond);
 
-// The JSON library's SAX events with nothing done on them: what any reader
-// on the library's own lexer pays. The streaming reader has a lexer of its
-// own, so this is a figure beside it, not its floor.
+// The JSON library's SAX events with nothing done on them: what the reader,
+// which fills the frames from these events, cannot go below.
 struct IgnoredEvents {
     using json = nlohmann::json;
     bool null() { return true; }

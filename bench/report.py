@@ -13,17 +13,32 @@ import sys
 GOALS = [
     ("BM_OnDraw/600", "BM_TimeScan/600", 3.0),
     ("BM_OnDraw/36000", "BM_TimeScan/36000", 1.2),
+    # A frame searches ascending key times: a ten-minute shot's costs about
+    # what a ten-second shot's does.
+    ("BM_OnDraw/36000", "BM_OnDraw/600", 1.5),
     # A frame with a capture running that samples the ball and the cars (one
     # in two at 60 frames a second and 30 ticks): against the same frame
     # without, and a long shot's still within the frame's goal.
     ("BM_Capture/600", "BM_OnDraw/600", None),
     ("BM_Capture/36000", "BM_TimeScan/36000", 1.2),
-    ("BM_KeyToCameraPose", "BM_TrigFloor", 1.5),
-    ("BM_Load/36000", "BM_ParseOnly/36000", 0.6),
-    ("BM_Load/36000", "BM_SaxOnly/36000", None),
+    # The conversion against its trig calls in the order their data comes
+    # (the orientation's arc sines wait for the rotation's sines), and beside
+    # the same calls made all at once, which no conversion can.
+    ("BM_KeyToCameraPose", "BM_TrigChain", 1.5),
+    ("BM_KeyToCameraPose", "BM_TrigFloor", None),
+    # A load is the JSON library's SAX parse of the file and the frames.
+    ("BM_Load/36000", "BM_SaxOnly/36000", 1.15),
+    ("BM_Load/36000", "BM_ParseOnly/36000", None),
     # The capture file's writer (the console's presentation of each number)
     # against std::to_chars formatting the same numbers, row by row.
     ("BM_CaptureFile/36000", "BM_CaptureFileFloor/36000", 1.15),
+]
+
+# Figure and the time it should stay within, in nanoseconds.
+LIMITS = [
+    # A frame of a sixteen-hour shot, 3.6 million keys (run three times: each
+    # run loads it, which takes seconds).
+    ("BM_OnDraw/3600000/repeats:3", 2000.0),
 ]
 
 # Figures a benchmark counts, read from the median over its repetitions:
@@ -82,6 +97,17 @@ def ratio_lines(median):
     return lines
 
 
+def limit_lines(median):
+    lines = []
+    for figure, limit in LIMITS:
+        if figure not in median:
+            raise ReportError(f"no median for {figure} (run with --benchmark_repetitions)")
+        verdict = "met" if median[figure] <= limit else "MISSED"
+        lines.append(f"{figure:20} {median[figure]:12.0f} ns"
+                     f"  goal <= {limit:.0f} ns: {verdict}")
+    return lines
+
+
 def median_counters(results):
     """Each benchmark's median aggregate with its counters, by name."""
     return {run["run_name"]: run for run in results.get("benchmarks", [])
@@ -108,7 +134,8 @@ def counter_lines(results):
 
 
 def report_lines(results):
-    lines = ratio_lines(medians(results))
+    median = medians(results)
+    lines = ratio_lines(median) + limit_lines(median)
     lines.extend(counter_lines(results))
     lines.append(f"sizeof(CameraFrame)  {frame_bytes(results)} bytes")
     return lines

@@ -35,23 +35,28 @@ def with_median(results, name, nanoseconds):
 class ReportTest(unittest.TestCase):
     def test_each_figure_against_its_floor_then_the_key_size(self):
         self.assertEqual(report.report_lines(stored()), [
-            "BM_OnDraw/600                 787 ns  / BM_TimeScan/600               895 ns"
-            "  =  0.88x  goal <= 3.0: met",
-            "BM_OnDraw/36000             29493 ns  / BM_TimeScan/36000           62607 ns"
-            "  =  0.47x  goal <= 1.2: met",
-            "BM_Capture/600               2298 ns  / BM_OnDraw/600                 787 ns"
-            "  =  2.92x",
-            "BM_Capture/36000            30623 ns  / BM_TimeScan/36000           62607 ns"
-            "  =  0.49x  goal <= 1.2: met",
-            "BM_KeyToCameraPose            331 ns  / BM_TrigFloor                  209 ns"
-            "  =  1.58x  goal <= 1.5: MISSED",
-            "BM_Load/36000            94412225 ns  / BM_ParseOnly/36000      154352994 ns"
-            "  =  0.61x  goal <= 0.6: MISSED",
-            "BM_Load/36000            94412225 ns  / BM_SaxOnly/36000         86391281 ns"
-            "  =  1.09x",
-            "BM_CaptureFile/36000     26048303 ns  / BM_CaptureFileFloor/36000     23236291 ns"
+            "BM_OnDraw/600                 317 ns  / BM_TimeScan/600               206 ns"
+            "  =  1.54x  goal <= 3.0: met",
+            "BM_OnDraw/36000               330 ns  / BM_TimeScan/36000           17100 ns"
+            "  =  0.02x  goal <= 1.2: met",
+            "BM_OnDraw/36000               330 ns  / BM_OnDraw/600                 317 ns"
+            "  =  1.04x  goal <= 1.5: met",
+            "BM_Capture/600               1925 ns  / BM_OnDraw/600                 317 ns"
+            "  =  6.07x",
+            "BM_Capture/36000             1922 ns  / BM_TimeScan/36000           17100 ns"
+            "  =  0.11x  goal <= 1.2: met",
+            "BM_KeyToCameraPose            270 ns  / BM_TrigChain                  193 ns"
+            "  =  1.40x  goal <= 1.5: met",
+            "BM_KeyToCameraPose            270 ns  / BM_TrigFloor                  175 ns"
+            "  =  1.54x",
+            "BM_Load/36000            67691342 ns  / BM_SaxOnly/36000         61870156 ns"
+            "  =  1.09x  goal <= 1.15: met",
+            "BM_Load/36000            67691342 ns  / BM_ParseOnly/36000       97517150 ns"
+            "  =  0.69x",
+            "BM_CaptureFile/36000     25940147 ns  / BM_CaptureFileFloor/36000     23073946 ns"
             "  =  1.12x  goal <= 1.15: met",
-            "BM_CaptureTwentyMinutes  slowest frame 9.7 us (of any run 88.8 us)  goal <= 50.0: met",
+            "BM_OnDraw/3600000/repeats:3          348 ns  goal <= 2000 ns: met",
+            "BM_CaptureTwentyMinutes  slowest frame 8.5 us (of any run 36.7 us)  goal <= 50.0: met",
             "BM_CaptureTwentyMinutes  peak memory 1.01x the samples'  goal <= 1.25: met",
             "sizeof(CameraFrame)  36 bytes",
         ])
@@ -59,8 +64,8 @@ class ReportTest(unittest.TestCase):
     def test_medians_only_and_in_nanoseconds(self):
         median = report.medians(stored())
         # Stored in milliseconds, with its mean and deviation beside it.
-        self.assertAlmostEqual(median["BM_Load/36000"], 94412225, delta=1)
-        self.assertEqual(len(median), 14)
+        self.assertAlmostEqual(median["BM_Load/36000"], 67691342, delta=1)
+        self.assertEqual(len(median), 16)
 
     def test_the_goal_is_the_ratio_s_upper_bound(self):
         cases = [
@@ -73,6 +78,19 @@ class ReportTest(unittest.TestCase):
                 results = with_median(stored(), "BM_TimeScan/36000", 1000.0)
                 results = with_median(results, "BM_OnDraw/36000", figure)
                 line = report.ratio_lines(report.medians(results))[1]
+                self.assertTrue(line.endswith(ending), line)
+
+    def test_the_time_limit_is_an_upper_bound(self):
+        name = "BM_OnDraw/3600000/repeats:3"
+        cases = [
+            ("just over", 2001.0, "goal <= 2000 ns: MISSED"),
+            ("at the limit", 2000.0, "goal <= 2000 ns: met"),
+            ("under", 348.0, "goal <= 2000 ns: met"),
+        ]
+        for guards, figure, ending in cases:
+            with self.subTest(guards):
+                line = report.limit_lines(report.medians(with_median(stored(), name, figure)))[0]
+                self.assertTrue(line.startswith(name), line)
                 self.assertTrue(line.endswith(ending), line)
 
     def test_a_counted_figure_is_read_from_its_median_against_its_bound(self):
@@ -98,6 +116,10 @@ class ReportTest(unittest.TestCase):
         no_repetitions["benchmarks"] = [
             run for run in no_repetitions["benchmarks"]
             if not (run["run_name"] == "BM_TrigFloor" and run.get("aggregate_name") == "median")]
+        no_long_shot = stored()
+        no_long_shot["benchmarks"] = [
+            run for run in no_long_shot["benchmarks"]
+            if not run["run_name"].startswith("BM_OnDraw/3600000")]
         no_counter = stored()
         for run in no_counter["benchmarks"]:
             run.pop("frame_bytes", None)
@@ -106,6 +128,7 @@ class ReportTest(unittest.TestCase):
             run.pop("memory_ratio", None)
         cases = [
             ("a figure's floor without its median", no_repetitions, "BM_TrigFloor"),
+            ("a time limit's figure without its median", no_long_shot, "BM_OnDraw/3600000"),
             ("no key size counted", no_counter, "frame_bytes"),
             ("no capture memory counted", no_capture_counter, "memory_ratio"),
         ]

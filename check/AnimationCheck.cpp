@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CheckSummary.h"
+#include "CheckText.h"
 #include "ConsoleFormat.h"
 #include "KeyTimes.h"
 #include "LoadPipeline.h"

@@ -17,3 +17,8 @@ std::string roundedText(double value) {
 std::string keyName(std::size_t index) {
     return "key " + std::to_string(index);
 }
+
+std::string syntaxErrorText(const SyntaxError& error) {
+    return formatConsoleLine("line {}, column {}: {}", error.line, error.column,
+                             QuotedText{error.what});
+}

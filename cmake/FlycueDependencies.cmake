@@ -58,6 +58,14 @@ if(MSVC)
   endif()
   target_link_libraries(flycue-fmt INTERFACE fmt::fmt-header-only)
   target_link_libraries(flycue-json INTERFACE nlohmann_json::nlohmann_json)
+  if(FLYCUE_BUILD_TESTS)
+    find_package(GTest CONFIG QUIET)
+    if(NOT GTest_FOUND)
+      message(FATAL_ERROR "GoogleTest was not found for the tests (FLYCUE_BUILD_TESTS): configure "
+        "with -DVCPKG_MANIFEST_FEATURES=tests, which has vcpkg install it, or with "
+        "-DFLYCUE_BUILD_TESTS=OFF as the msvc preset does.")
+    endif()
+  endif()
   return()
 endif()
 

@@ -473,6 +473,47 @@ TEST(CaptureCommandsTest, EachFailureIsOneLineAndChangesNothing) {
     }
 }
 
+TEST(CaptureCommandsTest, TheDataFoldersFlycueFolderIsMadeWhenMissing) {
+    struct Case {
+        const char* guards;
+        const char* dataFolder;  // in the temporary folder
+        bool made;               // whether the start makes DATA/flycue and the capture runs
+    };
+    const Case cases[] = {
+        {"the data folder without its flycue folder", "data", true},
+        {"no data folder: it is the host's, not made", "gone", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        CaptureFixture capture;
+        fs::path data = capture.folder.path() / c.dataFolder;
+        if (c.made) {
+            fs::create_directory(data);
+        }
+        capture.fixture.game.setDataFolder(data);
+        capture.fixture.game.startReplay(0.0);
+        const std::string folder = data.string() + separator + "flycue";
+        const std::string target = folder + separator + "play.json";
+        if (c.made) {
+            EXPECT_EQ(capture.run("flycue_capture_start play.json"),
+                      Lines{"Capturing to " + target});
+            capture.play(30);
+            Lines stopped = capture.run("flycue_capture_stop");
+            ASSERT_EQ(stopped.size(), 1u);
+            EXPECT_TRUE(stopped[0].starts_with("Captured ") &&
+                        stopped[0].ends_with(" to " + target))
+                << stopped[0];
+            std::ifstream in(data / "flycue" / "play.json", std::ios::binary);
+            EXPECT_GT(json::parse(in).at("samples").get<int>(), 0);
+        } else {
+            EXPECT_EQ(capture.run("flycue_capture_start play.json"),
+                      Lines{"Error: failed to create folder: " + folder + ": " + missingReason});
+            EXPECT_EQ(capture.fixture.plugin->capture.phase, CaptureSession::Phase::none);
+            EXPECT_FALSE(fs::exists(data));
+        }
+    }
+}
+
 #if !defined(_WIN32)
 // On Linux a name is its bytes: one that is no UTF-8 makes its file, and the
 // lines show the bytes escaped (a lone 0x9B is the 8-bit CSI a terminal acts
@@ -482,9 +523,9 @@ TEST(CaptureCommandsTest, ANameOfNoUtf8ShowsEscaped) {
     capture.fixture.game.startReplay(0.0);
     EXPECT_EQ(capture.run("flycue_capture_start \x9b[2J\xff.json"),
               Lines{"Capturing to " + capture.joined("\\x9b[2J\\xff.json")});
-    capture.play(3);
+    capture.play(5);
     EXPECT_EQ(capture.run("flycue_capture_stop"),
-              Lines{"Captured 2 samples, replay time 0.0 to 0.033333335 s, to " +
+              Lines{"Captured 2 samples, replay time 0.033333335 to 0.06666667 s, to " +
                     capture.joined("\\x9b[2J\\xff.json")});
     EXPECT_TRUE(fs::exists(capture.file("\x9b[2J\xff.json")));
 }

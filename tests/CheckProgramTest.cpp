@@ -364,16 +364,19 @@ TEST(CheckProgramTest, LoadFailuresGiveTheModulesOwnLine) {
     };
     const Case cases[] = {
         {"not JSON", "[1", nullptr,
-         "line 1, column 3: expected ',' or ']', found the end of the text"},
+         "line 1, column 3: syntax error while parsing array - unexpected end of input; "
+         "expected ']'"},
         {"a member name with a line feed, shown escaped", "{\"a\\nb\": 1}"},
 #if defined(_WIN32)
         {"a device", nullptr, "\\\\.\\NUL"},
 #else
         {"a device", nullptr, "/dev/zero"},
 #endif
-        {"a comment", "// shot\n[]", nullptr, "line 1, column 1: expected a value, found '/'"},
+        {"a comment", "// shot\n[]", nullptr,
+         "line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'"},
         {"two values", "[] []", nullptr,
-         "line 1, column 4: expected the end of the text, found '['"},
+         "line 1, column 4: syntax error while parsing value - unexpected '['; expected end of "
+         "input"},
         {"a key without fov",
          "[{\"time\": 0, \"location\": [0, 0, 0], \"rotation\": [1, 0, 0, 0]}]"},
         {"a top-level number", "3"},
@@ -399,53 +402,80 @@ TEST(CheckProgramTest, LoadFailuresGiveTheModulesOwnLine) {
     }
 }
 
-// Where the text stops being JSON, and what it needed there, in the
-// checker's own line: lines and columns as an editor counts them.
+// Where the text stops being JSON, and the JSON library's reason, in the
+// checker's own line: the byte the library stopped at, in lines and
+// characters as an editor counts them.
 TEST(CheckProgramTest, ASyntaxErrorSaysWhereAndWhatWasExpected) {
     struct Case {
         const char* note;
         std::string bytes;
-        const char* where;
+        std::string where;
     };
+    const std::string value = "syntax error while parsing value - ";
+    const std::string noValue = "; expected '[', '{', or a literal";
     const Case cases[] = {
-        {"an empty file", "", "line 1, column 1: expected a value, found the end of the text"},
+        {"an empty file", "", ("line 1, column 1: " + value + "unexpected end of input" + noValue)},
         {"a missing comma on the third line", "[\n  {\"time\": 0}\n  {\"time\": 1}\n]",
-         "line 3, column 3: expected ',' or ']', found '{'"},
-        {"a trailing comma", "[1,\n]", "line 2, column 1: expected a value, found ']'"},
+         "line 3, column 3: syntax error while parsing array - unexpected '{'; expected ']'"},
+        {"a trailing comma", "[1,\n]", ("line 2, column 1: " + value + "unexpected ']'" + noValue)},
         {"a member without its colon", "[{\"time\" 0}]",
-         "line 1, column 10: expected ':', found a number"},
-        {"a member name without quotes", "{time: 0}",
-         "line 1, column 2: expected a member name in double quotes, found 'time'"},
+         "line 1, column 10: syntax error while parsing object separator - unexpected number "
+         "literal; expected ':'"},
+        {"a member name without quotes: the library stops at its second letter", "{time: 0}",
+         "line 1, column 3: syntax error while parsing object key - invalid literal; last read: "
+         "'{ti'; expected string literal"},
         {"an object closed as an array", "[{\"a\": 1]",
-         "line 1, column 9: expected ',' or '}', found ']'"},
-        {"a misspelt literal: the word is shown", "[nul]",
-         "line 1, column 2: expected a value, found 'nul'"},
+         "line 1, column 9: syntax error while parsing object - unexpected ']'; expected '}'"},
+        {"a misspelt literal: the library shows what it read", "[nul]",
+         ("line 1, column 5: " + value + "invalid literal; last read: '[nul]'")},
         {"a word that is no literal", "[0, undefined]",
-         "line 1, column 5: expected a value, found 'undefined'"},
+         ("line 1, column 5: " + value + "invalid literal; last read: '0, u'")},
         {"a number with nothing after its point", "[1.]",
-         "line 1, column 4: expected a digit after '.', found ']'"},
-        {"a number beyond the double range, at its start", "[0, 1e400]",
-         "line 1, column 5: the number is beyond the range of a double"},
+         ("line 1, column 4: " + value +
+          "invalid number; expected digit after '.'; last read: "
+          "'1.]'")},
+        {"a number beyond the double range, at its last digit", "[0, 1e400]",
+         "line 1, column 9: number overflow parsing '1e400'"},
         {"an unclosed string", "[\"abc",
-         "line 1, column 6: the string that starts at line 1, column 2 has no closing quote"},
-        {"a raw line feed in a string", "[\"a\nb\"]",
-         "line 1, column 4: control character U+000A in a string: write it as \\u000A"},
-        {"ill-formed UTF-8: columns count characters", "[\"\xC3\xA9\xC3\xA9\xFF\"]",
-         "line 1, column 5: ill-formed UTF-8 in a string: byte 0xff starts no character"},
+         ("line 1, column 6: " + value +
+          "invalid string: missing closing quote; last read: "
+          "'\"abc'")},
+        {"a raw line feed in a string: its own line still", "[\"a\nb\"]",
+         ("line 1, column 4: " + value +
+          "invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n; last "
+          "read: '\"a<U+000A>'")},
+        {"ill-formed UTF-8: columns count characters, the byte shows escaped",
+         "[\"\xC3\xA9\xC3\xA9\xFF\"]",
+         ("line 1, column 5: " + value +
+          "invalid string: ill-formed UTF-8 byte; last read: "
+          "'\"\xC3\xA9\xC3\xA9\\xff'")},
         {"a lone surrogate", "[\"\\ud83d\"]",
-         "line 1, column 9: the high surrogate \\uD83D must be followed by a low one, \\uDC00 "
-         "to \\uDFFF"},
-        {"a comment", "[] // keys", "line 1, column 4: expected the end of the text, found '/'"},
+         ("line 1, column 9: " + value +
+          "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last "
+          "read: '\"\\ud83d\"'")},
+        {"a comment", "[] // keys",
+         ("line 1, column 4: " + value +
+          "invalid literal; last read: '[] /'; expected end of "
+          "input")},
         {"CR LF and a lone CR each end one line", "[\r\n1,\r2\r\n,]",
-         "line 4, column 2: expected a value, found ']'"},
+         ("line 4, column 2: " + value + "unexpected ']'" + noValue)},
         {"a byte-order mark takes no column", "\xEF\xBB\xBF[x]",
-         "line 1, column 2: expected a value, found 'x'"},
+         ("line 1, column 2: " + value + "invalid literal; last read: '\xEF\xBB\xBF[x'")},
         {"an incomplete byte-order mark", "\xEF\xBB[]",
-         "line 1, column 1: the text starts with an incomplete byte-order mark: expected EF BB BF"},
+         ("line 1, column 2: " + value +
+          "invalid BOM; must be 0xEF 0xBB 0xBF if given; last read: '\\xef\\xbb['")},
         {"a NUL byte ends the text", std::string("[1,\0 2]", 7),
-         "line 1, column 4: expected a value, found a NUL byte, which ends the text"},
+         ("line 1, column 4: " + value + "unexpected end of input" + noValue)},
         {"a Ctrl-Z ends the text, as the game reads it", "[1,\x1a 2]",
-         "line 1, column 4: expected a value, found the end of the text"},
+         ("line 1, column 4: " + value + "unexpected end of input" + noValue)},
+        {"runs of white space the library is not given still count their lines and columns",
+         "[\n" + std::string(70, ' ') + "\r\n\t\t" + std::string(7000, ' ') + "x]",
+         "line 3, column 7003: " + value + "invalid literal; last read: '[<U+000A>x'"},
+        {"a run of spaces in a string is the string's", "[\"" + std::string(70, ' ') + "\x01\"]",
+         ("line 1, column 73: " + value +
+          "invalid string: control character U+0001 (SOH) must be escaped to \\u0001; last "
+          "read: '\"" +
+          std::string(70, ' ') + "<U+0001>'")},
     };
     TempFolder folder;
     for (const Case& c : cases) {

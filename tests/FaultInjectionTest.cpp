@@ -225,7 +225,8 @@ TEST(FaultInjectionTest, AllocationFailingAnywhereInALoadEndsItWithItsError) {
             ASSERT_EQ(fixture.game.consoleLines(), Lines{file.line});
         }
         // Finding, opening, reading, parsing and logging all allocate; the
-        // streaming reader's share is a buffer, the frames and an object's names.
+        // reader's share is its buffers, the JSON library's text of what it
+        // reads, the frames and an object's names.
         ASSERT_GT(allocations, 12u);
 
         sweepName = "a load";
@@ -366,12 +367,15 @@ void expectSameState(const PluginState& a, const PluginState& b) {
     EXPECT_EQ(a.cameraFocus, b.cameraFocus);
 }
 
+// An earlier capture's text: a capture replaces only a capture.
+constexpr const char* earlierCapture = "{\"format\": \"flycue capture\"}";
+
 // A plug-in on a simulated game with a shot in its data folder and a file
-// that a capture or a probe would replace.
+// that a capture would replace.
 struct SweptPlugin {
     SweptPlugin() {
         folder.write("flycue/shot.json", twoKeys);
-        folder.write("flycue/play.json", "earlier");
+        folder.write("flycue/play.json", earlierCapture);
         fixture.game.setDataFolder(folder.path());
     }
     // The console's storage made beforehand: what it holds is the host's
@@ -399,11 +403,14 @@ TEST(FaultInjectionTest, ACommandThatRunsOutOfMemoryLeavesThePlugInAsItWas) {
         s.fixture.game.startReplay(3.0);
         s.fixture.run("flycue_capture_start play.json");
         s.fixture.game.renderFrames(5);
+        ASSERT_EQ(s.fixture.plugin->capture.phase, CaptureSession::Phase::running);
+        ASSERT_GT(s.fixture.plugin->capture.recording.samples().size(), 0u);
     };
     Setup probing = [](SweptPlugin& s) {
         s.fixture.game.startReplay(3.0);
         s.fixture.run("flycue_probe");
         s.fixture.game.renderFrames(5);
+        ASSERT_TRUE(s.fixture.plugin->probe.running);
     };
     Setup cameraPlacedByGame = [](SweptPlugin& s) {
         s.fixture.game.startReplay(3.0);
@@ -481,7 +488,7 @@ TEST(FaultInjectionTest, ACommandThatRunsOutOfMemoryLeavesThePlugInAsItWas) {
                     after.capturePhase = before->capturePhase;
                 }
                 expectSameState(after, *before);
-                EXPECT_EQ(readFile(swept->folder.path() / "flycue" / "play.json"), "earlier");
+                EXPECT_EQ(readFile(swept->folder.path() / "flycue" / "play.json"), earlierCapture);
                 EXPECT_FALSE(fs::exists(swept->folder.path() / "flycue" / "probe.csv"));
             });
     }
@@ -503,10 +510,12 @@ TEST(FaultInjectionTest, AFrameThatRunsOutOfMemoryEndsQuietly) {
         game.startReplay(0.5);
         swept->fixture.run("flycue_capture_start play.json");
         swept->fixture.run("flycue_probe");
-        game.renderFrames(2);
+        // Three frames: the replay's time moves on every other one, so that
+        // the next frame's is new and the capture samples it.
+        game.renderFrames(3);
         // The probe one row short of full.
         ProbeSession& probe = swept->fixture.plugin->probe;
-        ProbeRecording nearlyFull(3);
+        ProbeRecording nearlyFull(4);
         for (const ProbeRow& row : probe.recording.rows()) {
             nearlyFull.add(row);
         }
@@ -517,11 +526,15 @@ TEST(FaultInjectionTest, AFrameThatRunsOutOfMemoryEndsQuietly) {
         swept->warmConsole();
     };
     prepare();
+    ASSERT_EQ(swept->fixture.plugin->capture.phase, CaptureSession::Phase::running);
+    std::size_t samplesBefore = swept->fixture.plugin->capture.recording.samples().size();
     swept->fixture.game.renderFrame();
+    EXPECT_EQ(swept->fixture.plugin->capture.recording.samples().size(), samplesBefore + 1)
+        << "the frame took a sample";
     const Lines said = swept->fixture.game.consoleLines();
     ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
     EXPECT_TRUE(said[0].starts_with("Warning: the replay camera is")) << said[0];
-    EXPECT_TRUE(said[1].starts_with("Probed 3 frames into ")) << said[1];
+    EXPECT_TRUE(said[1].starts_with("Probed 4 frames into ")) << said[1];
 
     std::optional<PluginState> before;
     failEachAllocationInTurn(
@@ -545,7 +558,7 @@ TEST(FaultInjectionTest, AFrameThatRunsOutOfMemoryEndsQuietly) {
             EXPECT_TRUE(sameFrames(plugin.frames, before->frames));
             EXPECT_EQ(plugin.startTime, before->startTime);
             EXPECT_EQ(plugin.animationScale, before->scale);
-            EXPECT_EQ(readFile(swept->folder.path() / "flycue" / "play.json"), "earlier");
+            EXPECT_EQ(readFile(swept->folder.path() / "flycue" / "play.json"), earlierCapture);
         });
 }
 

@@ -21,8 +21,9 @@
 // load ends in exactly one line, either the count or the memory error; the
 // session goes on with the animation loaded before intact, and no limit ends
 // the process. The checker, at the same limits, checks a file wherever the
-// host loads it, and a load's memory does not follow the file's white space
-// or the length of what it skips.
+// host loads it. A load's memory does not follow the file's white space;
+// what the JSON library holds of a long string, member name, number or run
+// of literals runs out in the same one line.
 namespace {
 
 // Only where the test runs: AddressSanitizer builds skip it.
@@ -140,7 +141,8 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
     for (rlim_t megabytes : {32u, 48u, 64u, 96u, 128u, 192u, 256u, 384u, 512u, 768u, 1024u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun run = runLimited(args, megabytes << 20);
-        ASSERT_EQ(run.status, 0) << run.out;
+        // A line that printed Error: fails the run with 1; no limit ends it otherwise.
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.out;
         // The old animation's line, the huge one's, then the status report,
         // whose frame count shows which animation the plug-in now holds.
         std::vector<std::string> lines = linesOf(run.out);
@@ -148,9 +150,11 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
         EXPECT_EQ(lines[0], "Loaded 2 frames");
         if (lines[1] == loaded) {
             ++loadedRuns;
+            EXPECT_EQ(run.status, 0);
             EXPECT_EQ(lines[5], "Animation frames: 600000");
         } else {
             ++exhaustedRuns;
+            EXPECT_EQ(run.status, 1) << "the memory line is an Error: line";
             EXPECT_EQ(lines[1], exhausted);
             EXPECT_EQ(lines[5], "Animation frames: 2") << "the old animation stays";
         }
@@ -192,8 +196,12 @@ TEST(MemoryLimitTest, TheCheckerChecksWhereverTheHostLoads) {
     for (rlim_t megabytes : {32u, 48u, 64u, 96u, 256u, 1024u}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
         LimitedRun hosted = runLimited(hostArgs, megabytes << 20);
-        ASSERT_EQ(hosted.status, 0) << hosted.out;
         bool hostLoads = hosted.out == "Loaded 600000 frames\n";
+        // Its memory line is an Error: line, which fails the run with 1.
+        ASSERT_EQ(hosted.status, hostLoads ? 0 : 1) << hosted.out;
+        if (!hostLoads) {
+            ASSERT_EQ(hosted.out, "Error: not enough memory to load file: warned.json\n");
+        }
         LimitedRun checked = runLimited({checker, file}, megabytes << 20);
         std::vector<std::string> lines = linesOf(checked.out);
         ASSERT_FALSE(lines.empty()) << checked.status;
@@ -217,24 +225,16 @@ TEST(MemoryLimitTest, TheCheckerChecksWhereverTheHostLoads) {
 #endif
 }
 
-// Runs of white space, literals, strings, member names and digits cost a
-// load no memory beyond its buffer: each file of 32 MB loads as it would
-// with memory to spare, in an address space that holds the host program
-// and little more.
-TEST(MemoryLimitTest, ALoadsMemoryDoesNotFollowTheFilesWhiteSpaceOrWhatItSkips) {
+// Runs of white space cost a load no memory beyond its buffers: each file
+// of 32 MB loads as it would with memory to spare, in an address space that
+// holds the host program and little more.
+TEST(MemoryLimitTest, ALoadsMemoryDoesNotFollowTheFilesWhiteSpace) {
 #if defined(_WIN32)
     GTEST_SKIP() << "an address-space limit is a POSIX resource limit";
 #elif defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
 #else
     constexpr std::size_t run = 32u << 20;
-    const std::string keyStart = R"([{"time":0,"location":[1,2,3],"rotation":[1,0,0,0],"fov":1,)";
-    std::string nulls = "[";
-    nulls.reserve(run + 8);
-    while (nulls.size() < run) {
-        nulls += "null,";
-    }
-    nulls += "null]";
     struct Case {
         const char* guards;
         std::string bytes;
@@ -254,15 +254,6 @@ TEST(MemoryLimitTest, ALoadsMemoryDoesNotFollowTheFilesWhiteSpaceOrWhatItSkips) 
              }() +
              "]",
          "Loaded 0 frames"},
-        {"literals in an ignored member", keyStart + R"("x":)" + nulls + "}]", "Loaded 1 frames"},
-        {"an ignored string", keyStart + R"("x":")" + std::string(run, 's') + "\"}]",
-         "Loaded 1 frames"},
-        {"an ignored member name", keyStart + "\"" + std::string(run, 'n') + "\":1}]",
-         "Loaded 1 frames"},
-        {"a number of 32 MB of digits",
-         R"([{"time":1.)" + std::string(run, '0') +
-             R"(1,"location":[1,2,3],"rotation":[1,0,0,0],"fov":1}])",
-         "Loaded 1 frames"},
         {"a syntax error after all that", "[" + std::string(run, ' ') + "x]", nullptr},
     };
     TempFolder folder;
@@ -279,12 +270,90 @@ TEST(MemoryLimitTest, ALoadsMemoryDoesNotFollowTheFilesWhiteSpaceOrWhatItSkips) 
             "-e",
             "flycue_load shot.json"};
         LimitedRun limited = runLimited(args, rlim_t{40} << 20);
-        EXPECT_EQ(limited.status, 0);
+        EXPECT_EQ(limited.status, c.line != nullptr ? 0 : 1) << "an Error: line fails the run";
         std::string expected = c.line != nullptr
                                    ? std::string(c.line)
                                    : "Error: failed to parse file: " +
                                          (folder.path() / "data/flycue/shot.json").string();
         EXPECT_EQ(limited.out, expected + "\n");
+    }
+#endif
+}
+
+// The JSON library holds the string, member name or number it is reading,
+// and every byte since the last one: a file with 32 MB of one of them, or of
+// literals, loads where memory allows it, and from 40 MB to 512 MB each load
+// ends in one line, the count or the memory error, with the animation
+// loaded before intact where it does not.
+TEST(MemoryLimitTest, WhatTheLibraryHoldsRunsOutInOneLine) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "an address-space limit is a POSIX resource limit";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow";
+#else
+    constexpr std::size_t run = 32u << 20;
+    const std::string keyStart = R"([{"time":0,"location":[1,2,3],"rotation":[1,0,0,0],"fov":1,)";
+    std::string nulls = "[";
+    nulls.reserve(run + 8);
+    while (nulls.size() < run) {
+        nulls += "null,";
+    }
+    nulls += "null]";
+    struct Case {
+        const char* guards;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"literals in an ignored member", keyStart + R"("x":)" + nulls + "}]"},
+        {"an ignored string", keyStart + R"("x":")" + std::string(run, 's') + "\"}]"},
+        {"an ignored member name", keyStart + "\"" + std::string(run, 'n') + "\":1}]"},
+        {"a number of 32 MB of digits",
+         R"([{"time":1.)" + std::string(run, '0') +
+             R"(1,"location":[1,2,3],"rotation":[1,0,0,0],"fov":1}])"},
+    };
+    TempFolder folder;
+    folder.write("data/flycue/old.json",
+                 R"([{"time":0,"location":[1,2,3],"rotation":[1,0,0,0],"fov":1},)"
+                 R"( {"time":1,"location":[4,5,6],"rotation":[1,0,0,0],"fov":1}])");
+    const std::string host = (programFolder() / "flycue-host").string();
+    const std::vector<std::string> args = {host,
+                                           "--module",
+                                           (programFolder() / moduleFileName("flycue")).string(),
+                                           "--data-dir",
+                                           (folder.path() / "data").string(),
+                                           "-e",
+                                           "flycue_load old.json",
+                                           "-e",
+                                           "flycue_load shot.json",
+                                           "-e",
+                                           "flycue_show"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        folder.write("data/flycue/shot.json", c.bytes);
+        std::size_t loadedRuns = 0;
+        std::size_t exhaustedRuns = 0;
+        for (rlim_t megabytes : {40u, 64u, 96u, 128u, 192u, 512u}) {
+            SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
+            LimitedRun limited = runLimited(args, megabytes << 20);
+            ASSERT_TRUE(limited.status == 0 || limited.status == 1)
+                << limited.status << limited.out;
+            std::vector<std::string> lines = linesOf(limited.out);
+            ASSERT_GE(lines.size(), 6u) << limited.out;
+            EXPECT_EQ(lines[0], "Loaded 2 frames");
+            if (lines[1] == "Loaded 1 frames") {
+                ++loadedRuns;
+                EXPECT_EQ(limited.status, 0);
+                EXPECT_EQ(lines[5], "Animation frames: 1");
+            } else {
+                ++exhaustedRuns;
+                EXPECT_EQ(limited.status, 1) << "a line that failed fails the run";
+                EXPECT_EQ(lines[1], "Error: not enough memory to load file: shot.json");
+                EXPECT_EQ(lines[5], "Animation frames: 2") << "the old animation stays";
+            }
+            EXPECT_EQ(lines[2], "Activated: false") << "the status report follows the one line";
+        }
+        EXPECT_GT(loadedRuns, 0u);
+        EXPECT_GT(exhaustedRuns, 0u);
     }
 #endif
 }

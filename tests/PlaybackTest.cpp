@@ -8,7 +8,9 @@
 
 #include "math/PoseMath.h"
 #include "support/AllocationCounter.h"
+#include "support/OrbitShot.h"
 #include "support/PluginFixture.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -96,6 +98,44 @@ TEST(PlaybackTest, SelectsTheLatestKeyAtOrBeforeTheMoment) {
             EXPECT_EQ(camera.location.X, untouched.location.X);
             EXPECT_EQ(camera.rotation.Pitch, untouched.rotation.Pitch);
             EXPECT_EQ(camera.fov, untouched.fov);
+        }
+    }
+}
+
+// Each load says how its keys are found: an ascending list by search, any
+// other by the scan, and a failed load changes neither the keys nor that.
+// One session, so that what one load found could linger into the next.
+TEST(PlaybackTest, EachLoadedListIsSearchedOrScannedAsItsTimesAre) {
+    struct Step {
+        const char* guards;
+        std::string file;  // its keys' x are 1, 2, 3 ... in list order
+        float clock;
+        std::optional<float> shownX;
+    };
+    const Step steps[] = {
+        {"ascending: the first of equal times", animationJson(keysAt({0, 1, 1, 2})), 1.5f, 2.0f},
+        {"ascending: the last key holds", animationJson(keysAt({0, 1, 1, 2})), 2.04f, 4.0f},
+        {"then unsorted: the scan's first of equal times, not the search's",
+         animationJson(keysAt({2, 1, 1})), 1.5f, 2.0f},
+        {"a failed load keeps the unsorted list and its scan", "[1,", 1.5f, 2.0f},
+        {"ascending again, then past its end", animationJson(keysAt({0, 1})), 1.06f, std::nullopt},
+        {"a NaN time: scanned", animationJson(keysAt({0, nan, 1})), 0.5f, 1.0f},
+    };
+    PluginFixture fixture;
+    TempFolder folder;
+    fixture.game.setDataFolder(folder.path());
+    fixture.plugin->activated = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.guards);
+        folder.write("flycue/shot.json", step.file);
+        fixture.run("flycue_load shot.json");
+        fixture.game.camera().location.X = -7.0f;
+        renderAt(fixture, step.clock);
+        EXPECT_EQ(fixture.game.cameraSetThisFrame(), step.shownX.has_value());
+        if (step.shownX) {
+            CameraPose expected = keyToCameraPose(key(0.0f, *step.shownX), defaultAnimationScale,
+                                                  defaultAnimationRotation());
+            EXPECT_EQ(fixture.game.camera().location.X, expected.location.X);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -232,9 +233,71 @@ TEST(ProbeTest, AFileThatCannotBeWrittenSaysSoAndLeavesTheEarlierOne) {
                                        "takes another)"});
     }
     EXPECT_EQ(readFile(probe.file("probe.csv")), "earlier");
-    EXPECT_FALSE(fs::exists(probe.file("probe.csv.flycue-partial")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(probe.folder.path() / "flycue"),
+                            fs::directory_iterator()),
+              1)
+        << "no temporary file left";
     EXPECT_FALSE(probe.fixture.plugin->probe.running);
     EXPECT_EQ(probe.run("flycue_probe").size(), 1u) << "another one starts";
+}
+
+// A probe's file is no capture: it replaces whatever file is there, as long
+// as that may be written, whether it was there at the start or came later.
+TEST(ProbeTest, AProbeReplacesAnyFileButAReadOnlyOne) {
+    const std::string readOnly = "Error: refused to replace a read-only file: ";
+    const std::string dropped = " (the probe's 600 frames are dropped; flycue_probe takes another)";
+    struct Case {
+        const char* guards;
+        bool readOnly;
+        bool atStart;       // there when the probe starts, or put there before its last row
+        std::string error;  // the path follows; empty when the probe writes its file
+    };
+    const Case cases[] = {
+        {"notes there at the start", false, true, ""},
+        {"notes put there while it runs", false, false, ""},
+        {"a read-only file there at the start", true, true, readOnly},
+        {"a read-only file put there while it runs", true, false, readOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guards);
+        ProbeFixture probe;
+        fs::path file = probe.file("notes.txt");
+        auto put = [&] {
+            probe.folder.write("flycue/notes.txt", "earlier");
+            if (c.readOnly) {
+                fs::permissions(
+                    file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            }
+        };
+        probe.fixture.game.startReplay(0.0);
+        if (c.atStart) {
+            put();
+        }
+        Lines started = probe.run("flycue_probe notes.txt");
+        if (c.atStart && !c.error.empty()) {
+            EXPECT_EQ(started, Lines{c.error + probe.joined("notes.txt")});
+            EXPECT_FALSE(probe.fixture.plugin->probe.running);
+        } else {
+            EXPECT_EQ(started.size(), 1u);
+            probe.play(599);
+            if (!c.atStart) {
+                put();
+            }
+            EXPECT_EQ(probe.play(1),
+                      Lines{c.error.empty() ? "Probed 600 frames into " + probe.joined("notes.txt")
+                                            : c.error + probe.joined("notes.txt") + dropped});
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(probe.rows("notes.txt").size(), 601u);
+        } else {
+            EXPECT_EQ(readFile(file), "earlier");
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(probe.folder.path() / "flycue"),
+                                fs::directory_iterator()),
+                  1)
+            << "nothing left beside it";
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    }
 }
 
 // The file's text itself: a name the game gives with a separator or a quote

@@ -9,15 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "AnimationReader.h"
-#include "BufferedText.h"
+#include "JsonTextInput.h"
 #include "support/DocumentReader.h"
 #include "support/FrameFixtures.h"
 #include "support/LoaderCases.h"
 #include "support/TextInMemory.h"
 
-// The streaming reader against the document reader it replaced: for every
-// input both give the same outcome, key, message and frames, bit for bit,
-// wherever the buffer's boundaries fall.
+// The streaming reader against the document reader kept as its oracle: for
+// every input both give the same outcome, key, message and frames, bit for
+// bit, wherever the buffer's boundaries fall, and an unparsable text stops
+// the stream where it stops the library.
 namespace {
 
 constexpr std::size_t whole = std::numeric_limits<std::size_t>::max();
@@ -63,21 +64,36 @@ Reading byStream(std::string_view text, std::size_t chunk) {
     return reading;
 }
 
-// Whether the two readers agree on the text, read in chunks of each size.
+// Whether the two readers agree on the text, read in chunks of each size;
+// for an unparsable text, whether the stream stops where the library does
+// and places it on the same line and column wherever the chunks end.
 testing::AssertionResult agree(std::string_view text, std::initializer_list<std::size_t> chunks = {
                                                           1, 2, 3, 7, 64, whole}) {
     Reading expected = byDocument(text);
+    std::uint64_t stop = 0;
+    SyntaxError inOnePiece;
+    if (expected.result.outcome == AnimationReadResult::Outcome::unparsable) {
+        stop = libraryStopOffset(text);
+        inOnePiece = byStream(text, whole).result.syntax;
+    }
     for (std::size_t chunk : chunks) {
         Reading actual = byStream(text, chunk);
+        const SyntaxError& syntax = actual.result.syntax;
+        bool sameStop = expected.result.outcome != AnimationReadResult::Outcome::unparsable ||
+                        (syntax.offset == stop && syntax.line == inOnePiece.line &&
+                         syntax.column == inOnePiece.column);
         if (actual.result.outcome != expected.result.outcome ||
             actual.result.key != expected.result.key ||
             actual.result.message != expected.result.message ||
-            !sameFrames(actual.frames, expected.frames)) {
+            !sameFrames(actual.frames, expected.frames) || !sameStop) {
             return testing::AssertionFailure()
                    << "in chunks of "
                    << (chunk == whole ? std::string("all") : std::to_string(chunk))
-                   << " bytes the stream gives " << describe(actual) << ", the document "
-                   << describe(expected) << ", for the text\n"
+                   << " bytes the stream gives " << describe(actual) << " (stopping at byte "
+                   << syntax.offset << ", line " << syntax.line << ", column " << syntax.column
+                   << "), the document " << describe(expected) << " (the library stops at byte "
+                   << stop << ", line " << inOnePiece.line << ", column " << inOnePiece.column
+                   << " in one piece), for the text\n"
                    << testing::PrintToString(std::string(text));
         }
     }
@@ -150,6 +166,21 @@ TEST(ReaderDifferentialTest, AgreesWhereTheStreamMustHoldBack) {
         {"escaped NUL in a string is a character, not the end",
          R"([{"time":0,"location":[1,2,3],"rotation":[1,0,0,0],"fov":1,"n":"a\u0000b"}])"},
         {"a surrogate pair and a lone surrogate", R"(["\ud83d\ude00", "\ud83d"])"},
+        // Runs of white space reach the library whole inside strings only.
+        {"member names that differ only in their runs of spaces",
+         R"({"a  b":)" + animationKey("1", "1") + R"(,"a b":)" + animationKey("1", "2") +
+             R"(,"a   b" :  )" + animationKey("1", "3") + "}"},
+        {"runs after an escaped quote are still in the string",
+         R"({"a\"  b":)" + animationKey("1", "1") + R"(,"a\" b":)" + animationKey("1", "2") + "}"},
+        {"runs after an escaped backslash and the closing quote are not",
+         R"({"a\\"   :)" + animationKey("1", "1") + R"(,   "a\\ ":)" + animationKey("1", "2") +
+             "}"},
+        {"runs after numbers, literals, strings and containers",
+         "[  {\"time\"  :  1  ,  \"location\"  :  [  1  ,  2  ,  3  ]  ,  \"rotation\"  : "
+         "[ 1 , true  , false  , 0  ]  , \"fov\" :  1e0   , \"x\"  :  null  }  ]  "},
+        {"a run of spaces in a string, then a control character", "[\"a     \t\"]"},
+        {"a run of spaces and a tab after a string", "[\"a\"     \t  ]"},
+        {"a number's end read across a run", "[1      2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guards);
@@ -157,10 +188,9 @@ TEST(ReaderDifferentialTest, AgreesWhereTheStreamMustHoldBack) {
     }
 }
 
-// Numbers the reader converts in bounded memory: beyond 800 significant
-// digits it keeps a mark of those it leaves out, and exponents far beyond
-// any double saturate. Each must come out as the library's double, rounded
-// to float once.
+// Numbers at the edges of rounding and of the double range, long ones and
+// long exponents: each must come out as the library's double, rounded to
+// float once, whatever the buffers cut them into.
 TEST(ReaderDifferentialTest, AgreesOnLongAndExtremeNumbers) {
     // 1 + 2^-24 + 2^-53: halfway between two doubles, the lower of which is
     // halfway between two floats. Just above it the double rounds up and the
@@ -210,7 +240,7 @@ TEST(ReaderDifferentialTest, AgreesOnLongAndExtremeNumbers) {
 // Runs far longer than a buffer, whatever their content: white space, a
 // string with escapes and characters of every length, a long member name.
 TEST(ReaderDifferentialTest, AgreesOnRunsLongerThanTheBuffer) {
-    const std::size_t longer = BufferedText::defaultCapacity * 2 + 17;
+    const std::size_t longer = JsonTextInput::bufferSize * 2 + 17;
     std::string mixed;
     while (mixed.size() < longer) {
         mixed += "ab\\n\\u00e9\\ud83d\\ude00\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\\\"";
@@ -238,6 +268,15 @@ TEST(ReaderDifferentialTest, AgreesOnRunsLongerThanTheBuffer) {
          "[{\"location" + std::string(longer, 'x') + "\":5," + good.substr(1) + "]"},
         {"a string cut off by the end", "[\"" + mixed},
         {"a bad byte far into a string", "[\"" + mixed + "\xFF\"]"},
+        // Unparsable after runs the library is not given: it must stop on the
+        // same byte of the text.
+        {"a word after a run", "[1," + std::string(longer, ' ') + "x]"},
+        {"the end of the text after a run", "[1" + std::string(longer, '\n')},
+        {"a number that cannot follow, after runs on both sides",
+         "{\"a\"" + std::string(longer, ' ') + "12" + std::string(longer, '\t') + "}"},
+        {"runs both sides of a comma, then a bracket",
+         "[1" + std::string(300, ' ') + "," + std::string(300, '\r') + "]"},
+        {"a second value after a run", "[]" + std::string(longer, ' ') + "[]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.guards);
@@ -440,7 +479,7 @@ TEST(ReaderDifferentialTest, AnEndlessTextEndsAtItsFirstDecidingByte) {
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(frames.size(), c.frames);
         // Read up to the deciding byte and no further than its buffer.
-        EXPECT_LE(source.given(), c.prefix.size() + 1 + BufferedText::defaultCapacity);
+        EXPECT_LE(source.given(), c.prefix.size() + 1 + JsonTextInput::bufferSize);
     }
 }
 

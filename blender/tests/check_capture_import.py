@@ -250,9 +250,10 @@ def check_refused(work):
     expect_refused("/dev/zero", "/dev/zero", ["a device"])
     # Every file of the other readers' corpora is no capture; the capture
     # corpus holds the writer's golden file, a good one (test_capture_corpus).
-    for folder, subfolders, names in sorted(os.walk(CORPUS)):
-        subfolders[:] = [d for d in subfolders
-                         if os.path.join(folder, d) != os.path.join(CORPUS, "capture")]
+    captures = os.path.join(CORPUS, "capture")
+    for folder, _, names in sorted(os.walk(CORPUS)):
+        if os.path.commonpath([folder, captures]) == captures:
+            continue
         for name in sorted(names):
             path = os.path.join(folder, name)
             expect_refused("the corpus's %s" % os.path.relpath(path, CORPUS), path, [])

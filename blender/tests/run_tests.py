@@ -14,8 +14,8 @@ the shot templates' and the panel's (check_shots.py), and installs the add-on th
 Edit > Preferences > Add-ons > Install does, into a throw-away user scripts
 folder. Then, unless --exporter-only, the checks that play the exports
 through flycue-host (end_to_end.py, judder.py, view_alignment.py,
-capture_end_to_end.py, shots_end_to_end.py; the host
-is --host, else the newest of build/release and build/ci-release) and the
+capture_end_to_end.py, shots_end_to_end.py; the host is --host, else
+build/release's, which the ci-release preset builds too) and the
 modal bake in a window on a virtual display (check_modal.py, under
 xvfb-run). What cannot run for want of the host or of xvfb-run is named at
 the end. Exit status 0 when all that ran passed.
@@ -690,11 +690,10 @@ HOST_CHECKS = ("end_to_end.py", "judder.py", "view_alignment.py",
 
 
 def find_host():
-    """The newest flycue-host the checkout's build presets made, or None."""
-    built = [os.path.join(ROOT, "build", preset, "bin", "flycue-host")
-             for preset in ("release", "ci-release")]
-    built = [path for path in built if os.access(path, os.X_OK)]
-    return max(built, key=os.path.getmtime) if built else None
+    """The flycue-host of the checkout's release build (the release and
+    ci-release presets both build build/release), or None."""
+    built = os.path.join(ROOT, "build", "release", "bin", "flycue-host")
+    return built if os.access(built, os.X_OK) else None
 
 
 def run_check(name, command):
@@ -739,8 +738,8 @@ def main(argv):
     parser.add_argument("--blender", default=shutil.which("blender"),
                         help="Blender executable (default: from PATH)")
     parser.add_argument("--host", help="flycue-host for the checks that play "
-                        "exports (default: the newest in build/release or "
-                        "build/ci-release)")
+                        "exports (default: build/release's, which the "
+                        "release and ci-release presets build)")
     parser.add_argument("--exporter-only", action="store_true",
                         help="only the exporter's own checks, without the "
                         "host's and the window's (CTest runs those as tests "

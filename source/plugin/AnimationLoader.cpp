@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CommandTable.h"
+#include "KeySelection.h"
 #include "LoadPipeline.h"
 #include "Logging.h"
 #include "PlacementRules.h"
@@ -15,10 +16,11 @@
 namespace {
 
 // Loads the named file and gives the line that reports it. Only when every
-// key has been read are the frames replaced, so that a failed load leaves
-// the animation playing that was loaded before. Throws only std::bad_alloc.
+// key has been read are the frames replaced, with what one pass over their
+// times finds, so that a failed load leaves the animation playing that was
+// loaded before. Throws only std::bad_alloc.
 std::string loadAndReport(GameWrapper& game, const std::string& name,
-                          std::vector<CameraFrame>& frames) {
+                          std::vector<CameraFrame>& frames, KeyTimeline& timeline) {
     try {
         LoadResult result = loadAnimationFile(game.GetDataFolder(), name);
         if (result.error) {
@@ -26,7 +28,9 @@ std::string loadAndReport(GameWrapper& game, const std::string& name,
         }
         // Made before the frames change: the swap cannot fail, the line could.
         std::string line = loadedLine(result.frames.size());
+        KeyTimeline loaded = keyTimeline(result.frames);
         frames.swap(result.frames);
+        timeline = loaded;
         return line;
     } catch (const std::bad_alloc&) {
         throw;
@@ -62,7 +66,7 @@ void flycue::handleLoad(std::vector<std::string> words) {
     }
     std::string line;
     try {
-        line = loadAndReport(*gameWrapper, words[1], frames);
+        line = loadAndReport(*gameWrapper, words[1], frames, frameTimeline);
     } catch (const std::bad_alloc&) {
         line = std::move(outOfMemory);
     }

@@ -37,6 +37,9 @@ std::optional<std::string> startCapture(GameWrapper& game, const std::string& na
     if (target.error) {
         return captureErrorLine(*target.error);
     }
+    if (std::optional<CaptureError> error = ensureCaptureFolder(game.GetDataFolder())) {
+        return captureErrorLine(*error);
+    }
     if (std::optional<CaptureError> error = probeCaptureTarget(target.path)) {
         return captureErrorLine(*error);
     }

@@ -38,7 +38,7 @@ void flycue::onDraw(CanvasWrapper) {
 }
 
 bool flycue::playKey() {
-    std::optional<std::size_t> shown = selectKey(frames, animationTime - startTime);
+    std::optional<std::size_t> shown = selectKey(frames, frameTimeline, animationTime - startTime);
     if (!shown) {
         return false;
     }

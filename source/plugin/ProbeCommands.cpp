@@ -17,7 +17,8 @@
 #include "flycue.h"
 
 // The name is found as a capture's is (the "flycue" folder of the data
-// folder, never a device, a pipe or a folder), and a folder that cannot be
+// folder, never a device, a pipe, a folder or a read-only file; any other
+// file there is replaced: a probe is no capture), and a folder that cannot be
 // written to is found now, not when the probe is full. The probe starts
 // once its line is out.
 void flycue::handleProbe(std::vector<std::string> words) {
@@ -30,7 +31,11 @@ void flycue::handleProbe(std::vector<std::string> words) {
         return;
     }
     std::string_view name = words.size() == 2 ? std::string_view(words[1]) : defaultProbeName;
-    CaptureTarget target = captureTarget(gameWrapper->GetDataFolder(), name);
+    CaptureTarget target = replacedFileTarget(gameWrapper->GetDataFolder(), name);
+    // The probe's file goes where the captures go, in a folder made when missing.
+    if (!target.error) {
+        target.error = ensureCaptureFolder(gameWrapper->GetDataFolder());
+    }
     if (!target.error) {
         target.error = probeCaptureTarget(target.path);
     }

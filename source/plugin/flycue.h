@@ -7,6 +7,7 @@
 #include "CameraFrame.h"
 #include "CaptureSession.h"
 #include "CommandTable.h"
+#include "KeySelection.h"
 #include "PlacementRules.h"
 #include "ProbeSession.h"
 #include "ReplayClock.h"
@@ -70,6 +71,9 @@ public:
     bool activated = false;
     float startTime = defaultStartTime;  // replay time at which the animation's time 0 falls
     std::vector<CameraFrame> frames;
+    // What flycue_load found of the frames' times, for the drawable's search;
+    // the default has it scan every key, which suits any list.
+    KeyTimeline frameTimeline;
     float animationScale = defaultAnimationScale;
     posemath::Rotator animationRotation = defaultAnimationRotation();
     CaptureSession capture;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "JsonLexer.h"
+#include "JsonTextInput.h"
 
 namespace {
 
@@ -108,20 +108,18 @@ struct ElementsReading {
 
 enum class Member { time, location, rotation, fov, other };
 
-// The longest of the names above: a longer member name is none of them.
-constexpr std::size_t longestMemberName = 8;
-
-Member memberNamed(const std::string& name) {
-    if (name == "time") {
+Member memberNamed(std::string_view name) {
+    using namespace std::string_view_literals;
+    if (name == "time"sv) {
         return Member::time;
     }
-    if (name == "location") {
+    if (name == "location"sv) {
         return Member::location;
     }
-    if (name == "rotation") {
+    if (name == "rotation"sv) {
         return Member::rotation;
     }
-    if (name == "fov") {
+    if (name == "fov"sv) {
         return Member::fov;
     }
     return Member::other;
@@ -197,8 +195,8 @@ std::size_t grownCapacity(const std::vector<T>& list, std::uint64_t read,
 // "location" and "rotation" at 3; anything deeper only moves the depth.
 class FrameFiller {
 public:
-    FrameFiller(std::vector<CameraFrame>& frames, const JsonLexer& lexer)
-        : frames_(frames), lexer_(lexer) {}
+    FrameFiller(std::vector<CameraFrame>& frames, const JsonTextInput& input)
+        : frames_(frames), input_(input) {}
 
     void scalar(Type type, float number) {
         value(type, number);
@@ -216,23 +214,13 @@ public:
         }
     }
 
-    // How much of the next member name is needed: all of a top-level
-    // object's, which order the keys; enough of a key's own to tell which it
-    // is; none of any other.
-    std::size_t nameKeep() const {
+    // A member name: all of a top-level object's is kept, to order the
+    // keys by; of a key's own only which member it names.
+    void name(const std::string& text) {
         if (depth_ == 1) {
-            return std::numeric_limits<std::size_t>::max();
-        }
-        if (depth_ == 2 && key_.type == Type::object) {
-            return longestMemberName;
-        }
-        return 0;
-    }
-    void name(JsonLexer& lexer) {
-        if (depth_ == 1) {
-            name_ = std::move(lexer.text());
+            name_ = text;
         } else if (depth_ == 2 && key_.type == Type::object) {
-            member_ = lexer.textWhole() ? memberNamed(lexer.text()) : Member::other;
+            member_ = memberNamed(text);
         }
     }
 
@@ -247,12 +235,12 @@ private:
     template <typename T>
     void makeRoom(std::vector<T>& list) {
         if (list.size() == list.capacity()) {
-            list.reserve(grownCapacity(list, lexer_.bytesRead(), lexer_.knownSize()));
+            list.reserve(grownCapacity(list, input_.bytesRead(), input_.knownSize()));
         }
     }
 
     std::vector<CameraFrame>& frames_;
-    const JsonLexer& lexer_;
+    const JsonTextInput& input_;
     std::size_t depth_ = 0;
     Type top_ = Type::discarded;
     KeyReading key_;
@@ -375,149 +363,108 @@ AnimationReadResult FrameFiller::finish() {
     }
 }
 
-// Which containers are open, the innermost last, a bit each: the text can
-// nest them as deep as it is long.
-class OpenContainers {
+// The library's events for one JSON value, handed to the filler; the
+// input is told where each value ends. Every number becomes a float once,
+// from the library's 64-bit integer or double, as its get<float> does.
+class Events {
 public:
-    bool empty() const { return depth_ == 0; }
-    bool innermostIsArray() const {
-        std::size_t at = depth_ - 1;
-        return (words_[at / 64] >> (at % 64) & 1) != 0;
+    Events(FrameFiller& filler, JsonTextInput& input) : filler_(filler), input_(input) {}
+
+    bool null() { return scalar(Type::null, 0.0f); }
+    bool boolean(bool value) { return scalar(Type::boolean, value ? 1.0f : 0.0f); }
+    bool number_integer(json::number_integer_t value) {
+        return number(Type::number_integer, static_cast<float>(value));
     }
-    void push(bool array) {
-        if (depth_ / 64 == words_.size()) {
-            words_.push_back(0);
-        }
-        std::uint64_t bit = std::uint64_t{1} << (depth_ % 64);
-        words_[depth_ / 64] = array ? words_[depth_ / 64] | bit : words_[depth_ / 64] & ~bit;
-        ++depth_;
+    bool number_unsigned(json::number_unsigned_t value) {
+        return number(Type::number_unsigned, static_cast<float>(value));
     }
-    void pop() { --depth_; }
+    bool number_float(json::number_float_t value, const json::string_t&) {
+        return number(Type::number_float, static_cast<float>(value));
+    }
+    bool string(json::string_t&) { return scalar(Type::string, 0.0f); }
+    bool binary(json::binary_t&) { return true; }  // no JSON text holds one
+    bool start_object(std::size_t) {
+        input_.valueEnded();
+        filler_.open(Type::object);
+        return true;
+    }
+    bool start_array(std::size_t) {
+        input_.valueEnded();
+        filler_.open(Type::array);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(json::string_t& name) {
+        input_.valueEnded();
+        filler_.name(name);
+        return true;
+    }
+
+    // Where the library stopped, in the text's lines and characters, and its
+    // reason without its own position (bytes, and lines ended by LF only).
+    bool parse_error(std::size_t position, const std::string&, const json::exception& error) {
+        syntax_.offset = input_.textOffset(position);
+        TextPosition where = input_.positionOf(syntax_.offset);
+        syntax_.line = where.line;
+        syntax_.column = where.column;
+        syntax_.what = libraryReason(error.what());
+        return false;
+    }
+
+    SyntaxError& syntax() { return syntax_; }
 
 private:
-    std::vector<std::uint64_t> words_;
-    std::size_t depth_ = 0;
-};
-
-// One JSON value and the end of the text after it, as the library's event
-// parser reads them, with the filler told of each value, container and
-// member name in the library's order. False, with the error, at the first
-// token that does not fit.
-bool parse(JsonLexer& lexer, FrameFiller& filler, SyntaxError& error) {
-    auto fail = [&](std::string_view expected) {
-        error = lexer.unexpected(expected);
-        return false;
-    };
-    // A member name, just read, and the ':' after it.
-    auto nameAndSeparator = [&](JsonToken token) {
-        if (token != JsonToken::string) {
-            return fail("a member name in double quotes");
+    // "[json.exception.parse_error.101] parse error at line 1, column 4: the
+    // reason" or "[json.exception.out_of_range.406] the reason".
+    static std::string libraryReason(std::string_view what) {
+        std::size_t named = what.find("] ");
+        if (what.starts_with("[json.exception.") && named != std::string_view::npos) {
+            what.remove_prefix(named + 2);
         }
-        filler.name(lexer);
-        if (lexer.next() != JsonToken::nameSeparator) {
-            return fail("':'");
+        std::size_t placed = what.find(": ");
+        if (what.starts_with("parse error") && placed != std::string_view::npos) {
+            what.remove_prefix(placed + 2);
         }
-        return true;
-    };
-    OpenContainers open;
-    JsonToken token = lexer.next();
-    for (;;) {
-        // A value is due, and token is its first.
-        switch (token) {
-            case JsonToken::beginObject:
-                filler.open(Type::object);
-                token = lexer.next(filler.nameKeep());
-                if (token == JsonToken::endObject) {
-                    filler.close();
-                    break;
-                }
-                if (!nameAndSeparator(token)) {
-                    return false;
-                }
-                open.push(false);
-                token = lexer.next();
-                continue;
-            case JsonToken::beginArray:
-                filler.open(Type::array);
-                token = lexer.next();
-                if (token == JsonToken::endArray) {
-                    filler.close();
-                    break;
-                }
-                open.push(true);
-                continue;
-            case JsonToken::trueLiteral:
-                filler.scalar(Type::boolean, 1.0f);
-                break;
-            case JsonToken::falseLiteral:
-                filler.scalar(Type::boolean, 0.0f);
-                break;
-            case JsonToken::nullLiteral:
-                filler.scalar(Type::null, 0.0f);
-                break;
-            case JsonToken::string:
-                filler.scalar(Type::string, 0.0f);
-                break;
-            case JsonToken::signedInteger:
-                filler.scalar(Type::number_integer, lexer.number());
-                break;
-            case JsonToken::unsignedInteger:
-                filler.scalar(Type::number_unsigned, lexer.number());
-                break;
-            case JsonToken::floatingNumber:
-                filler.scalar(Type::number_float, lexer.number());
-                break;
-            default:
-                return fail("a value");
-        }
-        // After a value: the containers it ends, then the next value of the
-        // one around it.
-        for (;;) {
-            if (open.empty()) {
-                if (lexer.next() != JsonToken::end) {
-                    return fail("the end of the text");
-                }
-                return true;
-            }
-            token = lexer.next();
-            if (open.innermostIsArray()) {
-                if (token == JsonToken::valueSeparator) {
-                    token = lexer.next();
-                    break;
-                }
-                if (token != JsonToken::endArray) {
-                    return fail("',' or ']'");
-                }
-            } else {
-                if (token == JsonToken::valueSeparator) {
-                    if (!nameAndSeparator(lexer.next(filler.nameKeep()))) {
-                        return false;
-                    }
-                    token = lexer.next();
-                    break;
-                }
-                if (token != JsonToken::endObject) {
-                    return fail("',' or '}'");
-                }
-            }
-            filler.close();
-            open.pop();
-        }
+        return std::string(what);
     }
-}
+
+    bool scalar(Type type, float number) {
+        input_.valueEnded();
+        filler_.scalar(type, number);
+        return true;
+    }
+    bool number(Type type, float number) {
+        input_.numberEnded();
+        filler_.scalar(type, number);
+        return true;
+    }
+    bool close() {
+        input_.valueEnded();
+        filler_.close();
+        return true;
+    }
+
+    FrameFiller& filler_;
+    JsonTextInput& input_;
+    SyntaxError syntax_;
+};
 
 }  // namespace
 
 AnimationReadResult readAnimation(TextSource& source, std::vector<CameraFrame>& frames) {
     frames.clear();
-    JsonLexer lexer(source);
-    FrameFiller filler(frames, lexer);
-    SyntaxError error;
-    if (!parse(lexer, filler, error)) {
+    JsonTextInput input(source);
+    FrameFiller filler(frames, input);
+    Events events(filler, input);
+    bool parsed = json::sax_parse(input.begin(), JsonTextInput::end(), &events,
+                                  json::input_format_t::json, /*strict=*/true,
+                                  /*ignore_comments=*/false);
+    if (!parsed) {
         frames.clear();
         AnimationReadResult result;
         result.outcome = AnimationReadResult::Outcome::unparsable;
-        result.syntax = std::move(error);
+        result.syntax = std::move(events.syntax());
         return result;
     }
     return filler.finish();

@@ -44,7 +44,10 @@ std::optional<CaptureError> checkEarlierFile(const path& target) {
     return std::nullopt;
 }
 
-std::optional<CaptureError> checkEntry(const path& target) {
+// What the file a write replaces may be: any file, or only a capture.
+enum class Earlier { anyFile, capture };
+
+std::optional<CaptureError> checkEntry(const path& target, Earlier earlier) {
 #if defined(_WIN32)
     if (windowspaths::namesStream(target.native())) {
         return failure(CaptureStep::refuseStream, target);
@@ -69,6 +72,9 @@ std::optional<CaptureError> checkEntry(const path& target) {
     if (filelayer::isReadOnlyFile(target)) {
         return failure(CaptureStep::refuseReadOnly, target);
     }
+    if (earlier == Earlier::anyFile) {
+        return std::nullopt;
+    }
     return checkEarlierFile(target);
 }
 
@@ -88,7 +94,48 @@ CaptureError fileFailure(const filelayer::ReplacingFile& file, const path& targe
     return failure(stepOf(file.failedStep()), target, file.error().reason);
 }
 
+path captureFolder(const path& dataFolder) {
+    return filelayer::joinPath(dataFolder, path("flycue"));
+}
+
+CaptureTarget targetIn(const path& dataFolder, std::string_view name, Earlier earlier) {
+    CaptureTarget result;
+    filelayer::FileResult<path> typed = filelayer::pathFromText(name);
+    if (!typed.ok()) {
+        result.error = failure(CaptureStep::convertName, {}, std::move(typed.error.reason));
+        return result;
+    }
+    result.path = filelayer::joinPath(captureFolder(dataFolder), typed.value);
+    result.error = checkEntry(result.path, earlier);
+    return result;
+}
+
+std::optional<CaptureError> saveOver(const path& target, Earlier earlier,
+                                     const std::function<bool(filelayer::TextSink&)>& write) {
+    // Whatever took the target's place since the command that named it is
+    // asked about again, so that a device is never opened.
+    if (std::optional<CaptureError> error = checkEntry(target, earlier)) {
+        return error;
+    }
+    filelayer::ReplacingFile file;
+    if (!file.open(target)) {
+        return fileFailure(file, target);
+    }
+    if (!write(file) || !file.commit()) {
+        return fileFailure(file, target);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+CaptureTarget captureTarget(const path& dataFolder, std::string_view name) {
+    return targetIn(dataFolder, name, Earlier::capture);
+}
+
+CaptureTarget replacedFileTarget(const path& dataFolder, std::string_view name) {
+    return targetIn(dataFolder, name, Earlier::anyFile);
+}
 
 std::string shownPath(const path& where) {
     filelayer::FileResult<std::string> shown = filelayer::textFromPath(where);
@@ -99,16 +146,21 @@ std::string shownPath(const path& where) {
     return formatConsoleLine("{}", QuotedText{shown.value});
 }
 
-CaptureTarget captureTarget(const path& dataFolder, std::string_view name) {
-    CaptureTarget result;
-    filelayer::FileResult<path> typed = filelayer::pathFromText(name);
-    if (!typed.ok()) {
-        result.error = failure(CaptureStep::convertName, {}, std::move(typed.error.reason));
-        return result;
+std::optional<CaptureError> ensureCaptureFolder(const path& dataFolder) {
+    path folder = captureFolder(dataFolder);
+    filelayer::FileResult<filelayer::PathKind> status = filelayer::queryStatus(folder);
+    if (!status.ok()) {
+        return failure(CaptureStep::queryStatus, folder, std::move(status.error.reason));
     }
-    result.path = filelayer::joinPath(filelayer::joinPath(dataFolder, path("flycue")), typed.value);
-    result.error = checkEntry(result.path);
-    return result;
+    // Anything else there is the target's probe to report.
+    if (status.value != filelayer::PathKind::notFound) {
+        return std::nullopt;
+    }
+    filelayer::FileError made = filelayer::makeFolder(folder);
+    if (made.code != 0) {
+        return failure(CaptureStep::makeFolder, folder, std::move(made.reason));
+    }
+    return std::nullopt;
 }
 
 std::optional<CaptureError> probeCaptureTarget(const path& target) {
@@ -122,24 +174,12 @@ std::optional<CaptureError> probeCaptureTarget(const path& target) {
 
 std::optional<CaptureError> saveReplacing(const path& target,
                                           const std::function<bool(filelayer::TextSink&)>& write) {
-    // Whatever took the target's place since the command that named it is
-    // asked about again, so that a device is never opened.
-    if (std::optional<CaptureError> error = checkEntry(target)) {
-        return error;
-    }
-    filelayer::ReplacingFile file;
-    if (!file.open(target)) {
-        return fileFailure(file, target);
-    }
-    if (!write(file) || !file.commit()) {
-        return fileFailure(file, target);
-    }
-    return std::nullopt;
+    return saveOver(target, Earlier::anyFile, write);
 }
 
 std::optional<CaptureError> saveCapture(const path& target, const ReplayIdentity& replay,
                                         const CaptureRecording& recording) {
-    return saveReplacing(target, [&](filelayer::TextSink& sink) {
+    return saveOver(target, Earlier::capture, [&](filelayer::TextSink& sink) {
         return writeCaptureFile(replay, recording, sink);
     });
 }
@@ -179,6 +219,9 @@ std::string captureErrorLine(const CaptureError& error) {
             break;
         case CaptureStep::replace:
             what = "failed to replace file";
+            break;
+        case CaptureStep::makeFolder:
+            what = "failed to create folder";
             break;
     }
     if (error.detail.empty()) {

@@ -24,6 +24,7 @@ enum class CaptureStep {
     create,          // the file cannot be made beside it: no folder, no access
     write,           // writing it failed part-way: a full disk
     replace,         // it could not take the earlier file's place
+    makeFolder,      // the data folder's "flycue" folder is missing and cannot be made
 };
 
 struct CaptureError {
@@ -44,19 +45,30 @@ struct CaptureTarget {
 // read-only or is not a flycue capture, and on Windows a stream.
 CaptureTarget captureTarget(const std::filesystem::path& dataFolder, std::string_view name);
 
+// Makes the "flycue" folder of the data folder when it is missing, so that a
+// capture's first file needs no folder made by hand. The data folder itself
+// is the host's, and is not made.
+std::optional<CaptureError> ensureCaptureFolder(const std::filesystem::path& dataFolder);
+// The file of that name that another file written whole goes to (the
+// probe's), found and checked as captureTarget does, except that the file
+// there may be any file: the rule that only a capture is replaced is the
+// capture's.
+CaptureTarget replacedFileTarget(const std::filesystem::path& dataFolder, std::string_view name);
+
 // Makes and removes the temporary file beside the target, so that a folder
 // that is missing or cannot be written to is found when a capture starts,
 // not when it ends. The target itself is not touched.
 std::optional<CaptureError> probeCaptureTarget(const std::filesystem::path& target);
 
 // Writes a file over the target, whole or not at all: the target is checked
-// again, then the text that write gives its sink (false when the sink
-// failed) is written as filelayer::ReplacingFile writes. Throws only
-// std::bad_alloc. The capture's file and the probe's go this way.
+// again as replacedFileTarget checks it, then the text that write gives its
+// sink (false when the sink failed) is written as filelayer::ReplacingFile
+// writes. Throws only std::bad_alloc. The probe's file goes this way.
 std::optional<CaptureError> saveReplacing(const std::filesystem::path& target,
                                           const std::function<bool(filelayer::TextSink&)>& write);
 
-// Writes the capture file over the target as saveReplacing does.
+// Writes the capture file over the target as saveReplacing does, the
+// target checked again as captureTarget checks it.
 std::optional<CaptureError> saveCapture(const std::filesystem::path& target,
                                         const ReplayIdentity& replay,
                                         const CaptureRecording& recording);

@@ -352,6 +352,14 @@ TextFile::OpenOutcome TextFile::open(const std::filesystem::path& path) {
 
 #endif
 
+FileError makeFolder(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    return CreateDirectoryW(path.c_str(), nullptr) ? FileError{} : windowsError(GetLastError());
+#else
+    return ::mkdir(path.c_str(), 0777) == 0 ? FileError{} : errnoError(errno);
+#endif
+}
+
 TextFile::~TextFile() {
     if (file_ != nullptr) {
         std::fclose(file_);

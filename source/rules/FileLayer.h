@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "BufferedText.h"
+#include "TextSource.h"
 
 // The few file-system operations the plug-in performs, with the behaviour of
 // the platform's own file functions: on Windows the Windows error codes and
@@ -51,6 +51,10 @@ enum class PathKind { file, folder, device, notFound };
 // returned as an error. On Windows a name of a device is answered from its
 // text alone: asking the system about a pipe can connect to it.
 FileResult<PathKind> queryStatus(const std::filesystem::path& path);
+
+// Makes one folder, its parent being there: the system's error when it
+// cannot (a missing parent, no access, an entry of that name already there).
+FileError makeFolder(const std::filesystem::path& path);
 
 // The system call behind queryStatus: 0 and the kind when the entry is there,
 // else the system's error code. Only tests replace it, to make the query fail

@@ -1,5 +1,8 @@
 #include "KeySelection.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // One running selection over a subset of the keys: the greatest time seen,
@@ -83,4 +86,44 @@ std::optional<std::size_t> selectKey(std::span<const CameraFrame> keys, float t)
         return std::nullopt;
     }
     return a.index;
+}
+
+KeyTimeline keyTimeline(std::span<const CameraFrame> keys) {
+    KeyTimeline timeline;
+    timeline.ascending = true;
+    float previous = -INFINITY;
+    for (const CameraFrame& key : keys) {
+        // The scan's own rule for the greatest time, so that the end test
+        // compares the same float.
+        timeline.maxTime = key.time > timeline.maxTime ? key.time : timeline.maxTime;
+        timeline.ascending = timeline.ascending && !std::isnan(key.time) && !(key.time < previous);
+        previous = key.time;
+    }
+    return timeline;
+}
+
+std::optional<std::size_t> selectKey(std::span<const CameraFrame> keys, const KeyTimeline& timeline,
+                                     float t) {
+    if (!timeline.ascending) {
+        return selectKey(keys, t);
+    }
+    if (0.0f > t) {
+        return std::nullopt;  // a NaN t goes on
+    }
+    // The keys the scan finds eligible, those not later than t, are the ones
+    // before the first later than t; a NaN t finds every key eligible.
+    auto byTime = [](const CameraFrame& key, float time) { return key.time < time; };
+    auto eligibleEnd =
+        std::isnan(t)
+            ? keys.end()
+            : std::upper_bound(keys.begin(), keys.end(), t,
+                               [](float time, const CameraFrame& key) { return time < key.time; });
+    if (isPastTheEnd(t, timeline.maxTime) || eligibleEnd == keys.begin()) {
+        return std::nullopt;
+    }
+    // The scan keeps the first key of the greatest eligible time: the first
+    // whose time is not below the last eligible one's (0.0 and -0.0 equal).
+    float shownTime = std::prev(eligibleEnd)->time;
+    auto shown = std::lower_bound(keys.begin(), eligibleEnd, shownTime, byTime);
+    return static_cast<std::size_t>(shown - keys.begin());
 }

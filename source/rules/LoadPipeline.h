@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "AnimationReader.h"
 #include "CameraFrame.h"
-#include "JsonLexer.h"
 
 // The steps of loading an animation file, each named by the failure that
 // can end the load there.
@@ -27,8 +27,8 @@ struct LoadError {
     std::filesystem::path path;  // the path tried; empty for convertName
     std::string key;     // readKey: the key's array index, or its member name in a top-level object
     std::string detail;  // the system's, the JSON library's or the host's reason
-    // parse: where the text stops being JSON and what it needed there. The
-    // console line leaves it out; the checker shows it.
+    // parse: where the JSON library stopped and its reason. The console line
+    // leaves it out; the checker shows it.
     SyntaxError syntax;
 };
 

@@ -1,5 +1,6 @@
 #include "support/DocumentReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -120,4 +121,30 @@ AnimationReadResult readAnimationDocument(std::string_view text, std::vector<Cam
         result.message = error.what();
     }
     return result;
+}
+
+std::uint64_t libraryStopOffset(std::string_view text) {
+    struct Stop {
+        std::size_t position = 0;
+        bool null() { return true; }
+        bool boolean(bool) { return true; }
+        bool number_integer(json::number_integer_t) { return true; }
+        bool number_unsigned(json::number_unsigned_t) { return true; }
+        bool number_float(json::number_float_t, const json::string_t&) { return true; }
+        bool string(json::string_t&) { return true; }
+        bool binary(json::binary_t&) { return true; }
+        bool start_object(std::size_t) { return true; }
+        bool end_object() { return true; }
+        bool start_array(std::size_t) { return true; }
+        bool end_array() { return true; }
+        bool key(json::string_t&) { return true; }
+        bool parse_error(std::size_t at, const std::string&, const json::exception&) {
+            position = at;
+            return false;
+        }
+    } stop;
+    json::sax_parse(text.begin(), text.end(), &stop, json::input_format_t::json, /*strict=*/true,
+                    /*ignore_comments=*/false);
+    // The library counts the byte it stopped at, or the end as one byte more.
+    return std::min<std::uint64_t>(stop.position > 0 ? stop.position - 1 : 0, text.size());
 }

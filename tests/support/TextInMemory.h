@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "BufferedText.h"
+#include "TextSource.h"
 
 // Text held in memory for the animation reader, handed out at most chunk
 // bytes per read, so that a test can put the buffer's boundaries anywhere.
