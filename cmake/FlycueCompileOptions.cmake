@@ -52,3 +52,16 @@ if(WIN32)
   # the host's.
   target_link_options(flycue-options INTERFACE -static)
 endif()
+
+# Test code only (the suites, their plug-in fixture and host runner, the corpus
+# replays): built for a short build, not for speed, since its run time is the
+# product's and MPFR's. -O1 compiles the heaviest suite some 40% faster than
+# -O2 and -g1 keeps the line tables a failure's stack needs. The product's code,
+# the benchmarks and what they share keep the build type's flags; the float
+# model above stays on everything, so the results are the same bits.
+add_library(flycue-test-options INTERFACE)
+add_library(flycue::test-options ALIAS flycue-test-options)
+if(NOT MSVC AND NOT FLYCUE_BUILD_FUZZERS)
+  target_compile_options(flycue-test-options INTERFACE
+    $<$<CONFIG:RelWithDebInfo>:-O1 -g1> $<$<CONFIG:Debug>:-g1>)
+endif()

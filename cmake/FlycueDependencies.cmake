@@ -98,8 +98,8 @@ if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
-# Cross build: no library of the build machine can be linked, so {fmt} is used
-# header-only and both come from the build machine's headers. Only their own
+# Cross build: no library of the build machine can be linked, so both come from
+# the build machine's headers ({fmt} compiled here, below). Only their own
 # folders are staged on the include path: /usr/include itself holds the Linux
 # C library's headers, which must never reach the target compiler.
 set(FLYCUE_DEPENDENCY_HEADERS /usr/include CACHE PATH
@@ -148,7 +148,17 @@ if(problems)
 endif()
 
 target_include_directories(flycue-fmt SYSTEM INTERFACE ${flycue_staged_headers})
-target_compile_definitions(flycue-fmt INTERFACE FMT_HEADER_ONLY=1)
+# {fmt} 9 (Debian 12's) is compiled once, as its own library (FmtLibrary.cpp): header-only, its
+# code is compiled again in every unit that formats, some 3 s of each at -O2. Another release is
+# used header-only.
+if(fmt_major EQUAL 9)
+  add_library(flycue-fmt-library STATIC ${CMAKE_CURRENT_LIST_DIR}/FmtLibrary.cpp)
+  target_include_directories(flycue-fmt-library SYSTEM PRIVATE ${flycue_staged_headers})
+  target_link_libraries(flycue-fmt-library PRIVATE flycue::options)
+  target_link_libraries(flycue-fmt INTERFACE flycue-fmt-library)
+else()
+  target_compile_definitions(flycue-fmt INTERFACE FMT_HEADER_ONLY=1)
+endif()
 target_include_directories(flycue-json SYSTEM INTERFACE ${flycue_staged_headers})
 
 if(FLYCUE_BUILD_TESTS)

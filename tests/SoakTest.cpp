@@ -23,26 +23,32 @@ namespace {
 
 // A ten-minute shot at 60 keys per second, played well past its end: at the
 // default 60 frames per second, 100,000 frames are 27 minutes. A sanitizer
-// build runs each frame's key scan unoptimised and checked, ten times
-// slower; it plays 40,000 frames, which still cross the shot's end.
-constexpr std::size_t soakKeys = 36000;
+// build runs each frame unoptimised and checked, ten times slower; it plays
+// a three-minute shot for 14,000 frames, which still cross the shot's end
+// (the release build holds the long run).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t soakFrames = 40000;
+constexpr std::size_t soakKeys = 3 * 60 * 60;
+constexpr std::uint64_t soakFrames = 14000;
 #else
+constexpr std::size_t soakKeys = 10 * 60 * 60;
 constexpr std::uint64_t soakFrames = 100000;
 #endif
-// Frames at 5 and at 10.5 minutes: inside the shot, and past its end.
-constexpr std::uint64_t frameInShot = 5 * 60 * 60;
-constexpr std::uint64_t frameAfterShot = 630 * 60;
+// Frames halfway through the shot and half a minute past its end.
+constexpr std::uint64_t frameInShot = soakKeys / 2;
+constexpr std::uint64_t frameAfterShot = soakKeys + 30 * 60;
 static_assert(frameAfterShot < soakFrames);
 // Growth of resident memory that still counts as flat: a frame that kept
-// 3 bytes would pass it over 100,000 frames, one that kept 7 over 40,000.
+// 3 bytes would pass it over 100,000 frames, one that kept 19 over 14,000.
 // The sanitizers' own bookkeeping grows by some 20 KiB in a run.
 constexpr long long flatGrowthBytes = 256 << 10;
 
-// The ten-minute orbit, written as an animation file.
+// The orbit, written as an animation file, and the line its load prints.
 std::string soakAnimation() {
     return animationJson(orbitKeys(soakKeys));
+}
+
+std::string loadedLine() {
+    return "Loaded " + std::to_string(soakKeys) + " frames";
 }
 
 // Resident memory that is not backed by a file, in bytes. Code paged in
@@ -118,8 +124,7 @@ TEST(SoakTest, PlugInInTheTestProgramPlaysALongReplayWithoutGrowing) {
     folder.write("data/flycue/soak.json", soakAnimation());
     PluginFixture fixture;
     fixture.game.setDataFolder(folder.path() / "data");
-    ASSERT_EQ(fixture.run("flycue_load soak.json"),
-              std::vector<std::string>{"Loaded 36000 frames"});
+    ASSERT_EQ(fixture.run("flycue_load soak.json"), std::vector<std::string>{loadedLine()});
     fixture.run("flycue_activate");
 
     SoakRun run = soak(fixture.game);
@@ -144,7 +149,7 @@ TEST(SoakTest, ModuleInAHostSessionPlaysALongReplayWithoutGrowing) {
     HostSession session(options, out, err);
     ASSERT_TRUE(session.start()) << err.str();
     // The module's allocations reach the counter: the frame list grows its
-    // storage about a dozen more times for 36,000 keys than for one, and the
+    // storage a dozen times or more for the shot's keys than for one, and the
     // host's share of the two lines is the same.
     auto allocationsOfLoad = [&](const char* line) {
         AllocationCounter counter;
@@ -155,7 +160,7 @@ TEST(SoakTest, ModuleInAHostSessionPlaysALongReplayWithoutGrowing) {
     std::size_t allKeys = allocationsOfLoad("flycue_load soak.json");
     ASSERT_GE(allKeys, oneKey + 10);
     session.runLine("flycue_activate");
-    ASSERT_EQ(out.str(), "Loaded 1 frames\nLoaded 36000 frames\n");
+    ASSERT_EQ(out.str(), "Loaded 1 frames\n" + loadedLine() + "\n");
     ASSERT_EQ(err.str(), "");
 
     // The host's own observer writes the trace and the plot, neither of

@@ -24,6 +24,17 @@ using posemath::crSinCos;
 using posemath::halfAngle;
 using posemath::SinCos;
 
+// A sanitizer build looks for faults of memory and undefined behaviour on the
+// same ground, unoptimised and checked: it takes every fifth point of each
+// sample, and the release build proves the rounding at every point. Five is
+// odd, so the odd strides stay odd and every residue of the low bits still
+// comes up.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kThinning = 5;
+#else
+constexpr int kThinning = 1;
+#endif
+
 // The plug-in's half angle of a rotator angle r, whose sine and cosine the
 // pose conversion takes.
 float angleOf(std::int64_t r) {
@@ -85,7 +96,7 @@ private:
 TEST(TrigTest, SinCosAtEveryAngleOfTheInnermostTurns) {
     Checker checker;
     // float(-r) * K is exactly -(float(r) * K).
-    for (std::int64_t r = 0; r <= (1 << 20); ++r) {
+    for (std::int64_t r = 0; r <= (1 << 20); r += kThinning) {
         checker.checkSigns(kSin, angleOf(r));
         checker.checkSigns(kCos, angleOf(r));
     }
@@ -97,7 +108,7 @@ TEST(TrigTest, SinCosAcrossTheWholeIntegerAngleRange) {
     const std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
     const std::int64_t highest = std::numeric_limits<std::int32_t>::max();
     // An odd stride, so every residue of the low bits comes up.
-    for (std::int64_t r = lowest; r <= highest; r += 4093) {
+    for (std::int64_t r = lowest; r <= highest; r += 4093 * kThinning) {
         checker.check(kSin, angleOf(r));
         checker.check(kCos, angleOf(r));
     }
@@ -178,7 +189,7 @@ TEST(TrigTest, ResultsClosestToARoundingBoundary) {
 TEST(TrigTest, SinCosOfASampleOfAllFloats) {
     Checker checker;
     // Every exponent, subnormals included, and both signs.
-    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 16411) {
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 16411 * kThinning) {
         float x = fromBits(static_cast<std::uint32_t>(bits));
         checker.check(kSin, x);
         checker.check(kCos, x);
@@ -190,14 +201,14 @@ TEST(TrigTest, SinCosGivesTheBitsOfSinAndOfCos) {
     // crSin and crCos are held to MPFR above; the pair from one reduction
     // must give their bits, on each reduction's ground and at the edges.
     std::vector<float> arguments;
-    for (std::int64_t r = -(1 << 20); r <= (1 << 20); ++r) {
+    for (std::int64_t r = -(1 << 20); r <= (1 << 20); r += kThinning) {
         arguments.push_back(angleOf(r));
     }
     for (std::int64_t r = std::numeric_limits<std::int32_t>::min();
-         r <= std::numeric_limits<std::int32_t>::max(); r += 4093) {
+         r <= std::numeric_limits<std::int32_t>::max(); r += 4093 * kThinning) {
         arguments.push_back(angleOf(r));
     }
-    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 16411) {
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 16411 * kThinning) {
         arguments.push_back(fromBits(static_cast<std::uint32_t>(bits)));
     }
     const float inf = std::numeric_limits<float>::infinity();
@@ -228,12 +239,12 @@ TEST(TrigTest, AsinAcosOfASampleOfTheUnitInterval) {
     const std::uint32_t one = bitsOf(1.0f);
     // Every exponent by bit pattern, then uniformly by value for the upper
     // binades, where most of the evaluation's intervals lie.
-    for (std::uint32_t bits = 0; bits <= one; bits += 1021) {
+    for (std::uint32_t bits = 0; bits <= one; bits += 1021 * kThinning) {
         checker.checkSigns(kAsin, fromBits(bits));
         checker.checkSigns(kAcos, fromBits(bits));
     }
     std::mt19937 random(20240611);
-    for (int i = 0; i < 250'000; ++i) {
+    for (int i = 0; i < 250'000 / kThinning; ++i) {
         auto r = static_cast<std::int32_t>(random());
         float x = static_cast<float>(r * 0x1p-31);
         checker.check(kAsin, x);

@@ -509,6 +509,8 @@ def main(argv):
                         help="the flycue-host program (the module beside it "
                              "is loaded)")
     parser.add_argument("--keep", help="work in this folder and keep it")
+    parser.add_argument("--scenes", help="the test scenes make_scenes.py already "
+                        "wrote in this folder, by the same Blender (default: made here)")
     args = parser.parse_args(argv)
     if not args.blender:
         print("end_to_end: no blender on PATH; pass --blender",
@@ -529,11 +531,12 @@ def main(argv):
     failed = 0
     try:
         os.makedirs(os.path.join(work, "data", "flycue"), exist_ok=True)
-        scenes = os.path.join(work, "scenes")
+        scenes = args.scenes or os.path.join(work, "scenes")
         try:
-            blender(args.blender, ["--python",
-                                   os.path.join(HERE, "make_scenes.py"), "--",
-                                   "--out", scenes], "make_scenes.py")
+            if not args.scenes:
+                blender(args.blender, ["--python",
+                                       os.path.join(HERE, "make_scenes.py"), "--",
+                                       "--out", scenes], "make_scenes.py")
         except RuntimeError as error:
             print("FAIL: %s" % error)
             return 1

@@ -115,6 +115,8 @@ def main(argv):
     parser.add_argument("--blender", default=shutil.which("blender"))
     parser.add_argument("--host", required=True)
     parser.add_argument("--keep", help="work in this folder and keep it")
+    parser.add_argument("--scenes", help="the test scenes make_scenes.py already "
+                        "wrote in this folder, by the same Blender (default: made here)")
     args = parser.parse_args(argv)
     if not args.blender:
         print("judder: no blender on PATH; pass --blender", file=sys.stderr)
@@ -124,10 +126,11 @@ def main(argv):
     os.makedirs(os.path.join(data, "flycue"), exist_ok=True)
     failed = []
     try:
-        scenes = os.path.join(work, "scenes")
-        end_to_end.blender(args.blender, [
-            "--python", os.path.join(HERE, "make_scenes.py"), "--", "--out",
-            scenes], "make_scenes.py")
+        scenes = args.scenes or os.path.join(work, "scenes")
+        if not args.scenes:
+            end_to_end.blender(args.blender, [
+                "--python", os.path.join(HERE, "make_scenes.py"), "--", "--out",
+                scenes], "make_scenes.py")
         jobs = []
         for fps, blend in SCENE_RATES:
             for kind, options in EXPORTS:

@@ -745,6 +745,8 @@ def main(argv):
                         "host's and the window's (CTest runs those as tests "
                         "of their own)")
     parser.add_argument("--keep", help="work in this folder and keep it")
+    parser.add_argument("--scenes", help="the test scenes make_scenes.py already "
+                        "wrote in this folder, by the same Blender (default: made here)")
     args = parser.parse_args(argv)
     if not args.blender:
         print("run_tests: no blender on PATH; pass --blender", file=sys.stderr)
@@ -754,13 +756,14 @@ def main(argv):
     work = args.keep or tempfile.mkdtemp(prefix="flycue-blender-")
     os.makedirs(work, exist_ok=True)
     try:
-        scenes = os.path.join(work, "scenes")
-        result = blender(args.blender, [
-            "--factory-startup", "--python",
-            os.path.join(HERE, "make_scenes.py"), "--", "--out", scenes])
-        if result.returncode != 0:
-            fail("make_scenes: %s" % describe(result))
-            return 1
+        scenes = args.scenes or os.path.join(work, "scenes")
+        if not args.scenes:
+            result = blender(args.blender, [
+                "--factory-startup", "--python",
+                os.path.join(HERE, "make_scenes.py"), "--", "--out", scenes])
+            if result.returncode != 0:
+                fail("make_scenes: %s" % describe(result))
+                return 1
         batch = Batch()
         exports = plan_exports(batch, scenes, work)
         errors = plan_errors(batch, scenes, work)

@@ -275,6 +275,8 @@ def main(argv):
     parser.add_argument("--host", required=True,
                         help="the flycue-host program (the module beside it is loaded)")
     parser.add_argument("--keep", help="work in this folder and keep it")
+    parser.add_argument("--scenes", help="the test scenes make_scenes.py already "
+                        "wrote in this folder, by the same Blender (default: made here)")
     args = parser.parse_args(argv)
     if not args.blender:
         print("view_alignment: no blender on PATH; pass --blender", file=sys.stderr)
@@ -285,8 +287,16 @@ def main(argv):
     try:
         os.makedirs(os.path.join(work, "data", "flycue"), exist_ok=True)
         scenes = os.path.join(work, "scenes")
+        builders = ("make_scenes.py", "view_scenes.py")
+        if args.scenes:
+            # The shared scenes beside this check's own, in one folder.
+            os.makedirs(scenes, exist_ok=True)
+            for name in os.listdir(args.scenes):
+                os.symlink(os.path.join(os.path.abspath(args.scenes), name),
+                           os.path.join(scenes, name))
+            builders = ("view_scenes.py",)
         try:
-            for builder in ("make_scenes.py", "view_scenes.py"):
+            for builder in builders:
                 blender(args.blender, ["--python", os.path.join(HERE, builder), "--",
                                        "--out", scenes], builder)
         except RuntimeError as error:
