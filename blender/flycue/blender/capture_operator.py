@@ -4,10 +4,9 @@ import bpy
 from bpy.props import BoolProperty, FloatProperty, StringProperty
 from bpy_extras.io_utils import ImportHelper
 
-from ..io.errors import FlycueError
 from ..io.game import GAME_SCALE
-from ..io.wording import shown_text
 from .capture_import import import_capture
+from .import_report import run_import
 
 
 class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
@@ -37,23 +36,9 @@ class IMPORT_SCENE_OT_flycue_capture(bpy.types.Operator, ImportHelper):
         default=True)
 
     def execute(self, context):
-        try:
-            result = import_capture(context.scene, self.filepath, self.scale,
-                                    set_frame_range=self.set_frame_range,
-                                    event_markers=self.event_markers)
-        except FlycueError as error:
-            self.report({'ERROR'}, "flycue import: %s" % shown_text(str(error)))
-            return {'CANCELLED'}
-        except Exception as error:
-            # Not the file's fault; the scene is as it was all the same.
-            self.report({'ERROR'}, "flycue import: '%s' was not imported: %s: %s"
-                        % (shown_text(self.filepath), type(error).__name__,
-                           shown_text(str(error))))
-            return {'CANCELLED'}
-        for note in result.notes:
-            self.report({'WARNING'}, "flycue import: %s" % note)
-        self.report({'INFO'}, "flycue: " + result.summary(self.filepath))
-        return {'FINISHED'}
+        return run_import(self, lambda: import_capture(
+            context.scene, self.filepath, self.scale, set_frame_range=self.set_frame_range,
+            event_markers=self.event_markers))
 
 
 def _menu_import(self, context):

@@ -4,9 +4,8 @@ import bpy
 from bpy.props import BoolProperty, StringProperty
 from bpy_extras.io_utils import ImportHelper
 
-from ..io.errors import FlycueError
-from ..io.wording import shown_text
 from .importer import import_camera
+from .import_report import run_import
 
 
 class IMPORT_ANIM_OT_flycue(bpy.types.Operator, ImportHelper):
@@ -44,24 +43,9 @@ class IMPORT_ANIM_OT_flycue(bpy.types.Operator, ImportHelper):
         row.prop(self, "bind_marker")
 
     def execute(self, context):
-        try:
-            result = import_camera(context.scene, self.filepath,
-                                   set_frame_range=self.set_frame_range,
-                                   make_active=self.make_active,
-                                   bind_marker=self.bind_marker)
-        except FlycueError as error:
-            self.report({'ERROR'}, "flycue import: %s" % shown_text(str(error)))
-            return {'CANCELLED'}
-        except Exception as error:
-            # Not the file's fault; the scene is as it was all the same.
-            self.report({'ERROR'}, "flycue import: '%s' was not imported: %s: %s"
-                        % (shown_text(self.filepath), type(error).__name__,
-                           shown_text(str(error))))
-            return {'CANCELLED'}
-        for note in result.notes:
-            self.report({'WARNING'}, "flycue import: %s" % note)
-        self.report({'INFO'}, "flycue: " + result.summary(self.filepath))
-        return {'FINISHED'}
+        return run_import(self, lambda: import_camera(
+            context.scene, self.filepath, set_frame_range=self.set_frame_range,
+            make_active=self.make_active, bind_marker=self.bind_marker))
 
 
 def _menu_import(self, context):
