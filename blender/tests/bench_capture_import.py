@@ -10,10 +10,11 @@ cars always on the field, every number in the plug-in's shortest digits.
 Then, in a 60 fps scene, the import (File > Import > flycue capture's
 operator) against the floor: json.load of the same file, then for every
 F-curve the import made, keyframe_points.add(n) and foreach_set of the
-same keys' frames and values and interpolations from buffers of Blender's
-own types, the fastest way Blender takes them; and that floor with each
-curve's update(), which the import calls as any script that fills keys
-must (it sorts the keys and sets their handles). Each figure is the
+same keys' frames and values from a buffer of 32-bit floats and their
+interpolations from a signed byte, an unsigned one or a list, whichever
+Blender takes fastest; and that floor with each curve's handles worked
+out as the import does it (compat.keys_filled: update(), or from 4.x its
+handles_recalc(), which any script that fills keys must call). Each figure is the
 fastest of --runs. The import's keys are also held to the keys worked out
 one sample at a time without numpy: the same to the bit. Figures, not a
 test: the machine decides them.
@@ -101,8 +102,12 @@ def time_import(path):
     return seconds
 
 
-def time_floor(path, curves, update):
-    """json.load and the curves' keys by Blender's bulk calls."""
+def time_floor(path, curves, update, kind_type):
+    """json.load and the curves' keys by Blender's bulk calls, the
+    interpolations from buffers of kind_type (a numpy type, or list)."""
+    curves = [(name, data_path, index, points,
+               kinds.tolist() if kind_type is list else kinds.astype(kind_type))
+              for name, data_path, index, points, kinds in curves]
     fresh_scene()
     began = time.perf_counter()
     with open(path, encoding="utf-8") as stream:
@@ -118,7 +123,7 @@ def time_floor(path, curves, update):
         curve.keyframe_points.foreach_set("co", points)
         curve.keyframe_points.foreach_set("interpolation", kinds)
         if update:
-            curve.update()
+            compat.keys_filled(curve)
     return time.perf_counter() - began
 
 
@@ -175,8 +180,14 @@ def main(argv):
             print("bench_capture_import: the import made %d of the %d location and "
                   "rotation curves" % (compared, len(expected)), file=sys.stderr)
             return 1
-        floor = min(time_floor(path, curves, False) for _ in range(args.runs))
-        updated = min(time_floor(path, curves, True) for _ in range(args.runs))
+        # Blender keeps a key's interpolation in a signed byte (3.4) or an
+        # unsigned one (4.3 on) and copies a buffer of the other type one key
+        # at a time: the floor is the fastest of the two and a list.
+        kind_types = (numpy.int8, numpy.uint8, list)
+        floor = min(time_floor(path, curves, False, kind_type)
+                    for _ in range(args.runs) for kind_type in kind_types)
+        updated = min(time_floor(path, curves, True, kind_type)
+                      for _ in range(args.runs) for kind_type in kind_types)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("bench_capture_import: %d samples, %d actors, %d keys in %d curves, %.1f MB "
@@ -184,7 +195,7 @@ def main(argv):
     print("  import                      %.2f s  (fastest of %d)" % (imported, args.runs))
     print("  floor                       %.2f s  (json.load, keyframe_points.add, "
           "foreach_set): %.2fx" % (floor, imported / floor))
-    print("  floor with update()         %.2f s: %.2fx" % (updated, imported / updated))
+    print("  floor with handles          %.2f s: %.2fx" % (updated, imported / updated))
     print("  the keys are those worked out one by one, to the bit")
     return 0
 

@@ -33,8 +33,8 @@ from ..io.numbers import console_float
 from ..io.wording import count, shown_text
 from .changes import Changes
 from .event_markers import place_event_markers
-from .keying import (KEY_BYTES, animate, fill_keys, interpolation, new_action, new_fcurve,
-                     reserve_keys)
+from .keying import (KEY_BYTES, animate, fill_keys, interpolation, key_kinds, new_action,
+                     new_fcurve, reserve_keys)
 from .sampling import scene_fps
 
 # What the import puts on what it makes: the capture it came from (on the
@@ -165,16 +165,17 @@ def _keyed_action(plan, key, changes):
     action = new_action(changes, plan.name + " capture")
     action[CAPTURE_TAG] = key
     linear, constant = interpolation('LINEAR'), interpolation('CONSTANT')
+    kinds = key_kinds(len(plan.frame_column), linear, plan.holds, constant)
     for path, columns in (("location", plan.location_columns),
                           ("rotation_quaternion", plan.rotation_columns)):
         for index, values in enumerate(columns):
-            fill_keys(new_fcurve(action, path, index), plan.frame_column, values, linear,
-                      plan.holds, constant)
+            fill_keys(new_fcurve(action, path, index), plan.frame_column, values, kinds)
     if plan.visibility:
         frames = [frame for frame, hidden in plan.visibility]
         hidden = [1.0 if hide else 0.0 for frame, hide in plan.visibility]
+        kinds = key_kinds(len(frames), constant)
         for path in ("hide_viewport", "hide_render"):
-            fill_keys(new_fcurve(action, path, 0), frames, hidden, constant)
+            fill_keys(new_fcurve(action, path, 0), frames, hidden, kinds)
     return action
 
 

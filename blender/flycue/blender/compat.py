@@ -42,6 +42,17 @@ def prepare_action(action, id_type, name):
         action.layers.new("Layer").strips.new(type='KEYFRAME')
 
 
+def keys_filled(curve):
+    """What a curve needs once its keys are set in bulk, in frame order:
+    its handles worked out. update() also sorts the keys, which in order
+    stay as they are; 4.x can skip that pass (handles_recalc)."""
+    points = curve.keyframe_points
+    if hasattr(points, "handles_recalc"):
+        points.handles_recalc()
+    else:
+        curve.update()
+
+
 def slot_property(animation_data):
     """The name of the property of animation data that says which of its
     action's slots it plays, or None before 4.4, which has no slots."""

@@ -21,8 +21,8 @@ from ..io.errors import FlycueError
 from ..io.wording import shown_text
 from .changes import Changes
 from .import_plan import SENSOR_WIDTH, plan_import
-from .keying import (KEY_BYTES, animate, fill_keys, interpolation, new_action, new_fcurve,
-                     reserve_keys)
+from .keying import (KEY_BYTES, animate, fill_keys, interpolation, key_kinds, new_action,
+                     new_fcurve, reserve_keys)
 
 
 @dataclasses.dataclass
@@ -63,9 +63,9 @@ def _make_camera(scene, plan, name, changes):
                 + [(action, "rotation_quaternion", i,
                     [k.rotation[i] for k in keys]) for i in range(4)]
                 + [(lens_action, "lens", 0, plan.lenses)])
-    constant = interpolation('CONSTANT')
+    kinds = key_kinds(len(plan.frames), interpolation('CONSTANT'))
     for owner, path, index, values in channels:
-        fill_keys(new_fcurve(owner, path, index), plan.frames, values, constant)
+        fill_keys(new_fcurve(owner, path, index), plan.frames, values, kinds)
     scene.collection.objects.link(camera)
     return camera
 

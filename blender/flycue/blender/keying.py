@@ -58,10 +58,21 @@ def _numpy():
     return numpy
 
 
-def fill_keys(curve, frames, values, kind, holds=(), hold_kind=None):
-    """Keys at the frames with the values on a curve with none yet, each
-    with the interpolation kind (a number of interpolation()), those at the
-    indices holds with hold_kind."""
+def key_kinds(count, kind, holds=(), hold_kind=None):
+    """The interpolations of count keys for fill_keys: kind (a number of
+    interpolation()), hold_kind at the indices holds. A list: Blender keeps
+    the interpolation in a signed byte (3.4) or an unsigned one (4.3), and
+    takes a buffer of the other type one key at a time, slower than a list.
+    Made once for the curves that share them."""
+    kinds = [kind] * count
+    for index in holds:
+        kinds[index] = hold_kind
+    return kinds
+
+
+def fill_keys(curve, frames, values, kinds):
+    """Keys at the frames with the values and the interpolations kinds
+    (key_kinds) on a curve with none yet."""
     count = len(frames)
     curve.keyframe_points.add(count)
     numpy = _numpy()
@@ -71,15 +82,9 @@ def fill_keys(curve, frames, values, kind, holds=(), hold_kind=None):
         points[1::2] = values
     else:
         points = [number for pair in zip(frames, values) for number in pair]
-    # A list: Blender keeps the interpolation in a signed byte (3.4) or an
-    # unsigned one (4.3), and takes a buffer of the other kind one key at a
-    # time, slower than a list.
-    kinds = [kind] * count
-    for index in holds:
-        kinds[index] = hold_kind
     curve.keyframe_points.foreach_set("co", points)
     curve.keyframe_points.foreach_set("interpolation", kinds)
-    curve.update()
+    compat.keys_filled(curve)
 
 
 def reserve_keys(count):

@@ -22,6 +22,7 @@ that the bulk check does not pass, or any file without numpy, is read row
 by row, which names the first place at fault. Plain Python.
 """
 
+import collections.abc
 import dataclasses
 import itertools
 import json
@@ -104,6 +105,53 @@ class Track:
                      tuple(int(columns[c][i]) for c in (4, 5, 6)))
                  for i in range(first, end)]
                 for first, end in zip(bounds, bounds[1:])]
+
+
+    @property
+    def points(self):
+        """The rows' (time, location), segment by segment, as Run views."""
+        bounds = list(self.starts) + [self.row_count()]
+        return [Run(self.columns[:4], first, end) for first, end in zip(bounds, bounds[1:])]
+
+
+class Run(collections.abc.Sequence):
+    """(time, (x, y, z)) of a segment's rows, read from the track's columns
+    when asked for: the play's events look up a few of a car's samples, and
+    a tuple for each would take longer than the rest of them."""
+
+    __slots__ = ("_columns", "_first", "_end")
+
+    def __init__(self, columns, first, end):
+        self._columns, self._first, self._end = columns, first, end
+
+    def __len__(self):
+        return self._end - self._first
+
+    def __getitem__(self, index):
+        if isinstance(index, slice):
+            first, end, step = index.indices(len(self))
+            if step != 1:
+                return [self[i] for i in range(first, end, step)]
+            return Run(self._columns, self._first + first, self._first + max(first, end))
+        if index < 0:
+            index += len(self)
+        if not 0 <= index < len(self):
+            raise IndexError("segment row index out of range")
+        row = self._first + index
+        time, x, y, z = (float(column[row]) for column in self._columns)
+        return time, (x, y, z)
+
+    def __iter__(self):
+        times, xs, ys, zs = (_as_list(column[self._first:self._end])
+                             for column in self._columns)
+        return zip(times, zip(xs, ys, zs))
+
+    def __eq__(self, other):
+        if not isinstance(other, collections.abc.Sequence):
+            return NotImplemented
+        return len(other) == len(self) and all(a == b for a, b in zip(self, other))
+
+    __hash__ = None
 
 
 def _as_list(column):

@@ -103,10 +103,9 @@ def clipped(text, size=MARKER_NAME_BYTES):
 
 def paths_of_capture(capture):
     """The capture's tracks as paths: times and places only."""
-    return [Path(track.actor, track.player, track.team,
-                 [[(row.time, row.location) for row in segment]
-                  for segment in track.segments])
-            for track in capture.tracks if track.segments]
+    paths = [Path(track.actor, track.player, track.team, track.points)
+             for track in capture.tracks]
+    return [path for path in paths if path.segments]
 
 
 def _between(segment, time):

@@ -176,6 +176,28 @@ class ParseCaptureTest(unittest.TestCase):
                     one_by_one = self.read(data)
                 self.assertEqual(in_bulk, one_by_one)
 
+    def test_points_are_the_rows_times_and_places(self):
+        """A track's points read as its rows do, segment by segment, in bulk
+        and one by one: each row, a slice, from the end, and past it."""
+        readers = [("in bulk", lambda: parse_capture(capture(), "play.json"))]
+        with mock.patch.object(capture_file, "_numpy", lambda: None):
+            one_by_one = parse_capture(capture(), "play.json")
+        readers.append(("one by one", lambda: one_by_one))
+        for how, read in readers:
+            with self.subTest(how):
+                tamsin = read().tracks[1]
+                rows = [[(r.time, r.location) for r in segment] for segment in tamsin.segments]
+                points = tamsin.points
+                self.assertEqual([list(run) for run in points], rows)
+                self.assertEqual(points, rows)
+                self.assertEqual([len(run) for run in points], [1, 1])
+                self.assertEqual(points[1][0], (1.0666667, (70.0, 100.0, 17.0)))
+                self.assertEqual(points[1][-1], points[1][0])
+                self.assertEqual(list(points[0][1:]), [])
+                self.assertIsInstance(points[1][0][0], float)
+                with self.assertRaises(IndexError):
+                    points[0][1]
+
     @staticmethod
     def read(data):
         try:
