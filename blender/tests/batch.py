@@ -2,11 +2,15 @@
 
     blender -b --factory-startup --python blender/tests/batch.py -- JOBS.json RESULTS.json
 
-Starting Blender costs more than most exports, so run_tests.py hands the
-jobs over in one file: each opens its scene afresh, runs its setup Python,
-then the exporter's or the reference dumper's command line in this process,
-with the same words as on the command line. Results hold each job's exit
-status (argparse's usage exit included) and what it printed.
+Starting Blender costs more than most exports, so the test scripts hand the
+jobs over in one file (batch_jobs.py): each opens its scene afresh, runs its
+setup Python, then the command line of the exporter, the reference dumper,
+the view projection or a scene builder in this process, with the same words
+as on the command line. A job without a scene builds scenes from the
+factory settings, as its own Blender would. Results hold each job's exit
+status (argparse's usage exit included) and what it printed. A job that
+registers the add-on (the view projection) has it unregistered after it,
+so the next job starts without it, as in a Blender of its own.
 """
 
 import contextlib
@@ -20,26 +24,47 @@ import bpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir))
 sys.path.insert(0, HERE)
+import flycue  # noqa: E402
 import flycue.blender.command_line  # noqa: E402
 import dump_reference  # noqa: E402
+import make_scenes  # noqa: E402
+import view_reference  # noqa: E402
+import view_scenes  # noqa: E402
 
-MAINS = {"export": flycue.blender.command_line.main, "reference": dump_reference.main}
+MAINS = {"export": flycue.blender.command_line.main, "reference": dump_reference.main,
+         "view": view_reference.main, "scenes": make_scenes.main,
+         "view-scenes": view_scenes.main}
+
+
+def add_on_registered():
+    return hasattr(bpy.types, "EXPORT_ANIM_OT_flycue")
 
 
 def run_job(job):
-    bpy.ops.wm.open_mainfile(filepath=job["blend"])
+    registered = add_on_registered()
     out, err = io.StringIO(), io.StringIO()
     with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
         try:
+            if job["blend"]:
+                bpy.ops.wm.open_mainfile(filepath=job["blend"])
             if job.get("setup"):
                 exec(job["setup"], {})
             status = MAINS[job["script"]](job["argv"])
         except SystemExit as error:
-            status = error.code if isinstance(error.code, int) else 1
+            # As Python exits: None is success, a message goes to stderr.
+            status = error.code
+            if status is None:
+                status = 0
+            elif not isinstance(status, int):
+                print(status, file=sys.stderr)
+                status = 1
         except Exception:
             import traceback
             traceback.print_exc()
             status = 1
+        finally:
+            if add_on_registered() and not registered:
+                flycue.unregister()
     return {"returncode": status, "stdout": out.getvalue(),
             "stderr": err.getvalue()}
 

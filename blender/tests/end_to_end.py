@@ -4,7 +4,9 @@
 
 Builds the test scenes in Blender (make_scenes.py), exports each with the
 add-on, records Blender's own view of the camera at the same moments
-(dump_reference.py), then plays the file through flycue-host at scale 100
+(dump_reference.py), all in one Blender session (batch.py) but the first
+shot's export, which runs as a user runs it (blender -b SCENE --python
+flycue_export.py -- ...) in a process of its own, then plays the file through flycue-host at scale 100
 and rotation 0 in a simulated replay and reads the trace it writes. For
 every rendered frame the plug-in's smoothed replay clock is worked out again
 here, in the same 32-bit float steps, to know which key it had to show; the
@@ -37,7 +39,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPORTER = os.path.join(os.path.dirname(HERE), "flycue_export.py")
 sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, HERE)
 from flycue.io.game import to_float32 as f32  # noqa: E402
+from batch_jobs import Batch  # noqa: E402
 
 SCALE = 100.0
 LOCATION_ULPS = 4  # one rounding of the scaled value, with room to spare
@@ -460,21 +464,37 @@ def play(host, data_dir, file_name, duration, render_fps, replay_hz, trace):
     return run(command, "flycue-host playing " + file_name)
 
 
-def run_case(args, case, scenes, work):
+def case_paths(case, scenes, work):
+    """The case's scene, exported file (in the host's data folder),
+    reference and trace."""
+    name, scene = case[0], case[1]
+    return (os.path.join(scenes, scene + ".blend"),
+            os.path.join(work, "data", "flycue", name + ".json"),
+            os.path.join(work, name + ".ref.json"),
+            os.path.join(work, name + ".trace.csv"))
+
+
+def plan_case(batch, case, scenes, work, by_command_line):
+    """The case's jobs in the batch: (export or None, reference)."""
+    options = case[2]
+    blend, exported, reference_path, _ = case_paths(case, scenes, work)
+    export = None if by_command_line else batch.add(
+        blend, "export", ["--output", exported] + options)
+    return export, batch.add(blend, "reference", ["--out", reference_path] + options)
+
+
+def run_case(args, case, scenes, work, batch, jobs):
     name, scene, options, render_fps, replay_hz, _ = case
-    blend = os.path.join(scenes, scene + ".blend")
+    blend, exported, reference_path, trace = case_paths(case, scenes, work)
     data_dir = os.path.join(work, "data")
     file_name = name + ".json"
-    exported = os.path.join(data_dir, "flycue", file_name)
-    reference_path = os.path.join(work, name + ".ref.json")
-    trace = os.path.join(work, name + ".trace.csv")
-
-    blender(args.blender, [blend, "--python", EXPORTER, "--", "--output",
-                           exported] + options, "export of " + name)
-    blender(args.blender, [blend, "--python",
-                           os.path.join(HERE, "dump_reference.py"), "--",
-                           "--out", reference_path] + options,
-            "Blender reference of " + name)
+    export, reference_job = jobs
+    if export is None:
+        blender(args.blender, [blend, "--python", EXPORTER, "--", "--output",
+                               exported] + options, "export of " + name)
+    else:
+        batch.succeeded(export, "export of " + name)
+    batch.succeeded(reference_job, "Blender reference of " + name)
     with open(exported, encoding="utf-8") as stream:
         keys = json.load(stream)
     with open(reference_path, encoding="utf-8") as stream:
@@ -532,17 +552,24 @@ def main(argv):
     try:
         os.makedirs(os.path.join(work, "data", "flycue"), exist_ok=True)
         scenes = args.scenes or os.path.join(work, "scenes")
+        batch = Batch()
+        if not args.scenes:
+            batch.add(None, "scenes", ["--out", scenes])
+        # The first shot's export is a real command-line run; it needs the
+        # scenes, so it runs after the batch.
+        jobs = [plan_case(batch, case, scenes, work, index == 0)
+                for index, case in enumerate(CASES)]
         try:
+            batch.run(args.blender, work)
             if not args.scenes:
-                blender(args.blender, ["--python",
-                                       os.path.join(HERE, "make_scenes.py"), "--",
-                                       "--out", scenes], "make_scenes.py")
+                batch.succeeded(0, "make_scenes.py")
         except RuntimeError as error:
             print("FAIL: %s" % error)
             return 1
-        for case in CASES:
+        for case, case_jobs in zip(CASES, jobs):
             try:
-                problems, summary = run_case(args, case, scenes, work)
+                problems, summary = run_case(args, case, scenes, work, batch,
+                                             case_jobs)
             except RuntimeError as error:
                 problems, summary = ["%s: %s" % (case[0], error)], None
             if problems:

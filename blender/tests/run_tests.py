@@ -35,6 +35,7 @@ EXPORTER = os.path.join(os.path.dirname(HERE), "flycue_export.py")
 MAKE_ZIP = os.path.join(os.path.dirname(HERE), "make_zip.py")
 sys.path.insert(0, HERE)
 import check_export  # noqa: E402
+from batch_jobs import Batch, BatchFailed  # noqa: E402
 import check_package  # noqa: E402
 
 # Scene, options given alike to the exporter and the reference dumper, Python
@@ -218,43 +219,13 @@ def describe(result):
     return "exit %d:\n    %s" % (result.returncode, "\n    ".join(tail))
 
 
-class Batch:
-    """Jobs for batch.py, run in one Blender session; each add() returns the
-    index of its result."""
-
-    def __init__(self):
-        self.jobs = []
-        self.results = None
-
-    def add(self, blend, script, argv, setup=None):
-        self.jobs.append({"blend": blend, "script": script, "argv": argv,
-                          "setup": setup})
-        return len(self.jobs) - 1
-
-    def run(self, executable, work):
-        jobs = os.path.join(work, "jobs.json")
-        results = os.path.join(work, "results.json")
-        with open(jobs, "w", encoding="utf-8") as stream:
-            json.dump(self.jobs, stream)
-        result = blender(executable, ["--factory-startup", "--python",
-                                      os.path.join(HERE, "batch.py"), "--",
-                                      jobs, results])
-        if result.returncode != 0:
-            fail("batch of %d jobs: %s" % (len(self.jobs), describe(result)))
-            self.results = [None] * len(self.jobs)
-            return
-        with open(results, encoding="utf-8") as stream:
-            self.results = [Result(**r) for r in json.load(stream)]
-
-    def __getitem__(self, index):
-        return self.results[index]
-
-
-class Result:
-    def __init__(self, returncode, stdout, stderr):
-        self.returncode = returncode
-        self.stdout = stdout
-        self.stderr = stderr
+def run_batch(batch, executable, work):
+    """The batch's jobs in one Blender; a failed session fails every job."""
+    try:
+        batch.run(executable, work)
+    except BatchFailed as error:
+        fail(str(error))
+        batch.results = [None] * len(batch.jobs)
 
 
 def plan_exports(batch, scenes, work):
@@ -768,7 +739,7 @@ def main(argv):
         exports = plan_exports(batch, scenes, work)
         errors = plan_errors(batch, scenes, work)
         warnings = plan_warnings(batch, scenes, work)
-        batch.run(args.blender, work)
+        run_batch(batch, args.blender, work)
         check_exports(batch, exports)
         check_errors(batch, errors)
         check_warnings(batch, warnings)

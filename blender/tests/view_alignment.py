@@ -33,6 +33,10 @@ rounding's share, allowed on top of the 0.5 pixel. The rotator must stay
 within a few units of the exact orientation, so a wrong sign or mirror
 cannot hide in that allowance.
 
+The exports, the projections and the extra scenes are made in one Blender
+session (batch.py), each job with the words of its own command line:
+run_tests.py checks that a command-line export writes the batch's file.
+
 Exit status 0 when every case agrees.
 """
 
@@ -49,8 +53,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARENA = os.path.join(os.path.dirname(HERE), "flycue", "io", "arena.json")
 sys.path.insert(0, HERE)
-from end_to_end import (EXPORTER, ROTATOR_TURN, blender, f32, read_trace,  # noqa: E402
-                        rotator_axes, run)
+from batch_jobs import Batch  # noqa: E402
+from end_to_end import ROTATOR_TURN, f32, read_trace, rotator_axes, run  # noqa: E402
 
 TOLERANCE = 0.5  # pixels
 WINDOW = 1920  # pixels along the game window's longer side
@@ -237,20 +241,36 @@ def compare(name, keys, reference, frames, trace, arena, aspect, fit):
     return problems, (worst, max(worst_beyond, 0.0)), compared
 
 
-def run_case(args, case, scenes, work):
+def case_paths(case, scenes, work):
+    """The case's scene, its export (in the host's data folder) and the
+    scene's projection, which the cases on one scene share."""
+    name, scene = case[0], case[1]
+    return (os.path.join(scenes, scene + ".blend"),
+            os.path.join(work, "data", "flycue", name + ".json"),
+            os.path.join(work, scene + ".view.json"))
+
+
+def plan_case(batch, case, scenes, work, projections):
+    """The case's jobs in the batch: (export, the scene's projection);
+    projections holds the job of each scene's projection so far."""
+    _, scene, game_aspect, fit, _ = case
+    blend, exported, reference_path = case_paths(case, scenes, work)
+    export = batch.add(blend, "export", ["--output", exported,
+                                         "--game-aspect", game_aspect, "--fit", fit])
+    if scene not in projections:
+        projections[scene] = batch.add(blend, "view", ["--out", reference_path,
+                                                       "--scale", repr(SCALE)])
+    return export, projections[scene]
+
+
+def run_case(args, case, scenes, work, batch, jobs):
     name, scene, game_aspect, fit, _ = case
-    blend = os.path.join(scenes, scene + ".blend")
+    _, exported, reference_path = case_paths(case, scenes, work)
     data_dir = os.path.join(work, "data")
     file_name = name + ".json"
-    exported = os.path.join(data_dir, "flycue", file_name)
-    reference_path = os.path.join(work, scene + ".view.json")
-    blender(args.blender, [blend, "--python", EXPORTER, "--", "--output", exported,
-                           "--game-aspect", game_aspect, "--fit", fit],
-            "export of " + name)
-    if not os.path.exists(reference_path):
-        blender(args.blender, [blend, "--python", os.path.join(HERE, "view_reference.py"),
-                               "--", "--out", reference_path, "--scale", repr(SCALE)],
-                "Blender's projection of " + scene)
+    export, projection = jobs
+    batch.succeeded(export, "export of " + name)
+    batch.succeeded(projection, "Blender's projection of " + scene)
     with open(exported, encoding="utf-8") as stream:
         keys = json.load(stream)
     key_times = [f32(key["time"]) for key in keys]
@@ -287,25 +307,31 @@ def main(argv):
     try:
         os.makedirs(os.path.join(work, "data", "flycue"), exist_ok=True)
         scenes = os.path.join(work, "scenes")
-        builders = ("make_scenes.py", "view_scenes.py")
+        builders = ("scenes", "view-scenes")
         if args.scenes:
             # The shared scenes beside this check's own, in one folder.
             os.makedirs(scenes, exist_ok=True)
             for name in os.listdir(args.scenes):
                 os.symlink(os.path.join(os.path.abspath(args.scenes), name),
                            os.path.join(scenes, name))
-            builders = ("view_scenes.py",)
+            builders = ("view-scenes",)
+        batch = Batch()
+        for builder in builders:
+            batch.add(None, builder, ["--out", scenes])
+        projections = {}
+        jobs = [plan_case(batch, case, scenes, work, projections) for case in CASES]
         try:
-            for builder in builders:
-                blender(args.blender, ["--python", os.path.join(HERE, builder), "--",
-                                       "--out", scenes], builder)
+            batch.run(args.blender, work)
+            for index, builder in enumerate(builders):
+                batch.succeeded(index, builder.replace("-", "_") + ".py")
         except RuntimeError as error:
             print("FAIL: %s" % error)
             return 1
-        for case in CASES:
+        for case, case_jobs in zip(CASES, jobs):
             name, what = case[0], case[4]
             try:
-                problems, worst, compared = run_case(args, case, scenes, work)
+                problems, worst, compared = run_case(args, case, scenes, work, batch,
+                                                     case_jobs)
             except RuntimeError as error:
                 problems, worst, compared = ["%s: %s" % (name, error)], (0.0, 0.0), 0
             if problems:
