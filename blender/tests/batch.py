@@ -7,7 +7,9 @@ jobs over in one file (batch_jobs.py): each opens its scene afresh, runs its
 setup Python, then the command line of the exporter, the reference dumper,
 the view projection or a scene builder in this process, with the same words
 as on the command line. A job without a scene builds scenes from the
-factory settings, as its own Blender would. Results hold each job's exit
+factory settings, as its own Blender would; a "python" job runs a script
+file (its argv) on the factory settings' startup scene, as
+blender -b --factory-startup --python-exit-code 1 --python SCRIPT does. Results hold each job's exit
 status (argparse's usage exit included) and what it printed. A job that
 registers the add-on (the view projection) has it unregistered after it,
 so the next job starts without it, as in a Blender of its own.
@@ -31,9 +33,21 @@ import make_scenes  # noqa: E402
 import view_reference  # noqa: E402
 import view_scenes  # noqa: E402
 
+
+
+def run_python(argv):
+    """The script argv[0] as --python runs it, on a fresh startup scene; an
+    exception fails the job (--python-exit-code 1)."""
+    bpy.ops.wm.read_factory_settings()
+    with open(argv[0], encoding="utf-8") as stream:
+        code = compile(stream.read(), argv[0], "exec")
+    exec(code, {"__name__": "__main__", "__file__": argv[0]})
+    return 0
+
+
 MAINS = {"export": flycue.blender.command_line.main, "reference": dump_reference.main,
          "view": view_reference.main, "scenes": make_scenes.main,
-         "view-scenes": view_scenes.main}
+         "view-scenes": view_scenes.main, "python": run_python}
 
 
 def add_on_registered():

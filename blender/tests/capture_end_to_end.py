@@ -9,9 +9,10 @@ For each case: a flycue-host session captures the simulated replay's play
 with a Track To constraint on the imported ball and exports it, the
 export's summary giving the console lines that play the shot on the
 captured replay (flycue_load, flycue_scale when the scale is not 100,
-flycue_start_time, flycue_activate); a second session runs those lines as
-they are over the same replay, the camera view projecting the ball
-(--view-points). On every frame the ball's centre must lie within the
+flycue_start_time, flycue_activate; every case's Blender work in one
+Blender session, batch.py, each on the startup scene afresh); a second
+session runs those lines as they are over the same replay, the camera view
+projecting the ball (--view-points). On every frame the ball's centre must lie within the
 case's distance of the window's centre, in pixels of a 1920-pixel-wide
 window.
 
@@ -43,6 +44,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from batch_jobs import Batch  # noqa: E402
+
 WIDTH_PIXELS = 1920
 
 # name, render fps, replay Hz, the import's scale, most pixels off the
@@ -109,8 +113,10 @@ def host(args, data, fps, hz, lines, extra=()):
     return run(command, "flycue-host")
 
 
-def run_case(args, case, work):
-    name, fps, hz, scale, most, _ = case
+def capture_case(args, case, work, batch):
+    """The case's capture, and its Blender script as a job of the batch;
+    the job's index."""
+    name, fps, hz, scale, _, _ = case
     data = os.path.join(work, name)
     os.makedirs(os.path.join(data, "flycue"), exist_ok=True)
     said = host(args, data, fps, hz, [
@@ -126,8 +132,13 @@ def run_case(args, case, work):
             "addon": os.path.dirname(HERE),
             "capture": os.path.join(data, "flycue", "play.json"),
             "shot": shot, "game_fps": float(fps), "scale": scale})
-    output = run([args.blender, "-b", "--factory-startup", "--python-exit-code", "1",
-                  "--python", script], "Blender")
+    return batch.add(None, "python", [script])
+
+
+def run_case(args, case, work, batch, job):
+    name, fps, hz, scale, most, _ = case
+    data = os.path.join(work, name)
+    output = batch.succeeded(job, "Blender").stdout
     found = re.search(r"to play it on the captured replay: (.*)$", output, re.M)
     if not found:
         raise RuntimeError("the export's summary gives no console lines:\n%s"
@@ -180,11 +191,29 @@ def main(argv):
     os.makedirs(work, exist_ok=True)
     failed = False
     try:
+        # The captures first, then every case's Blender script in one
+        # Blender session.
+        batch = Batch()
+        jobs, problems_of = [], {}
         for case in CASES:
             try:
-                problems, summary = run_case(args, case, work)
+                jobs.append(capture_case(args, case, work, batch))
             except RuntimeError as error:
-                problems, summary = ["%s: %s" % (case[0], error)], None
+                jobs.append(None)
+                problems_of[case[0]] = ["%s: %s" % (case[0], error)]
+        try:
+            batch.run(args.blender, work)
+        except RuntimeError as error:
+            for case in CASES:
+                problems_of.setdefault(case[0], ["%s: %s" % (case[0], error)])
+        for case, job in zip(CASES, jobs):
+            if case[0] in problems_of:
+                problems, summary = problems_of[case[0]], None
+            else:
+                try:
+                    problems, summary = run_case(args, case, work, batch, job)
+                except RuntimeError as error:
+                    problems, summary = ["%s: %s" % (case[0], error)], None
             for problem in problems:
                 print("capture_end_to_end: FAIL: %s" % problem)
             if problems:

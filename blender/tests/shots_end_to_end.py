@@ -8,9 +8,10 @@ A flycue-host session captures the simulated replay from 0 to 12 s
 demolition at 3 s, Marlowe's goal, the ball exploding at 7 s, the next
 kickoff at 11 s). For each template, Blender imports the capture with its
 event markers, adds the template with its defaults from the flycue Shot
-menu and exports the scene; a second session plays the export at the
-start time the export's summary prints, at 60 frames a second over the
-replay's 30 ticks, writing its trace, where the camera view puts the ball
+menu and exports the scene (every template in one Blender session,
+batch.py, each on the startup scene afresh); a second session plays the
+export at the start time the export's summary prints, at 60 frames a
+second over the replay's 30 ticks, writing its trace, where the camera view puts the ball
 (--view-points) and the camera-view sheet. On every frame the plug-in set
 the camera:
 
@@ -59,6 +60,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import end_to_end  # noqa: E402
+from batch_jobs import Batch  # noqa: E402
 import judder  # noqa: E402
 from flycue.io.capture_file import read_capture  # noqa: E402
 from flycue.io.game import BALL_RADIUS  # noqa: E402
@@ -235,8 +237,9 @@ def peak_change(points):
 # One case
 
 
-def run_case(args, case, work, capture_path):
-    name, operator, every, _ = case
+def plan_case(batch, case, work, capture_path):
+    """The case's Blender script, a job of the batch; its index."""
+    name, operator, _, _ = case
     data = os.path.join(work, name)
     os.makedirs(os.path.join(data, "flycue"), exist_ok=True)
     shot = os.path.join(data, "flycue", "shot.json")
@@ -244,8 +247,14 @@ def run_case(args, case, work, capture_path):
     with open(script, "w", encoding="utf-8") as out:
         out.write(BLENDER_SCRIPT % {"addon": os.path.dirname(HERE), "capture": capture_path,
                                     "shot": shot, "operator": operator, "fps": FPS})
-    output = run([args.blender, "-b", "--factory-startup", "--python-exit-code", "1",
-                  "--python", script], "Blender")
+    return batch.add(None, "python", [script])
+
+
+def run_case(args, case, work, capture_path, batch, job):
+    name, operator, every, _ = case
+    data = os.path.join(work, name)
+    shot = os.path.join(data, "flycue", "shot.json")
+    output = batch.succeeded(job, "Blender").stdout
     found = re.search(r"^RESULT (.*)$", output, re.M)
     if not found:
         raise RuntimeError("Blender printed no result:\n%s" % output.strip()[-2000:])
@@ -424,11 +433,14 @@ def main(argv):
         if "Captured " not in said:
             raise RuntimeError("the capture said: %s" % said.strip())
         capture_path = os.path.join(work, "capture", "flycue", "play.json")
-        for case in CASES:
-            if args.case and case[0] not in args.case:
-                continue
+        cases = [case for case in CASES if not args.case or case[0] in args.case]
+        # Every template's Blender script in one Blender session.
+        batch = Batch()
+        jobs = [plan_case(batch, case, work, capture_path) for case in cases]
+        batch.run(args.blender, work)
+        for case, job in zip(cases, jobs):
             try:
-                problems, summary = run_case(args, case, work, capture_path)
+                problems, summary = run_case(args, case, work, capture_path, batch, job)
             except RuntimeError as error:
                 problems, summary = ["%s: %s" % (case[0], error)], None
             for problem in problems[:12]:
