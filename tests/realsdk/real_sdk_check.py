@@ -159,7 +159,7 @@ def same_translation_unit(config, flags, folders, unit, sdk_dependencies):
     preprocessed against either it reads the same files and gives the same text, expanding or
     testing the same macros (so neither of the MSVC spellings is used): the compiler proper then
     reads the same input. The SDK's -fpermissive turns some errors into warnings, which -Werror
-    makes errors again, and -fno-canonical-system-headers only spells paths."""
+    makes errors again."""
     if any(within(path, folders) for path in sdk_dependencies):
         return False
     sdk = preprocessed(config, "sdk", flags["sdk"], unit)
