@@ -4,7 +4,8 @@
   library_release_check.py CONFIG
 
 Every unit of the module compiles header-only against each {fmt} release the build names,
-with nlohmann JSON's release, and reads their headers from those folders only; the
+with nlohmann JSON's release, and reads their headers from those folders only (a unit that
+reads no {fmt} header, the same translation unit against every release, is compiled once); the
 console-format suites, compiled against the newest {fmt}, linked with those units and run,
 pass exactly as the same suites of this build do (Debian's {fmt} 9.1).
 
@@ -131,18 +132,25 @@ class Release:
         return os.path.join(self.work, relative + ".o")
 
 
+def compile_command(config, release, source, include_dirs, definitions, action):
+    """The compiler's command for one file against the release; action is what it makes
+    (-c -o OBJECT, or -E ...)."""
+    command = [config["compiler"], *config["options"], "-DFMT_HEADER_ONLY=1"]
+    command += [f"-D{definition}" for definition in definitions]
+    command += [f"-I{folder}" for folder in include_dirs]
+    command += ["-isystem", release.fmt_include, "-isystem", release.json_include]
+    return command + [*action, source]
+
+
 def compile_source(config, release, source, include_dirs, definitions):
     """Compiles one file; returns (its messages, empty when it compiled cleanly and read the
     libraries' headers from the release folders only; the library folders it read)."""
     output = release.object_path(config, source)
     os.makedirs(os.path.dirname(output), exist_ok=True)
     dependencies = output + ".d"
-    command = [config["compiler"], *config["options"], "-DFMT_HEADER_ONLY=1"]
-    command += [f"-D{definition}" for definition in definitions]
-    command += [f"-I{folder}" for folder in include_dirs]
-    command += ["-isystem", release.fmt_include, "-isystem", release.json_include]
-    command += ["-MD", "-MF", dependencies, "-c", "-o", output, source]
-    result = subprocess.run(command, capture_output=True, text=True)
+    action = ["-MD", "-MF", dependencies, "-c", "-o", output]
+    result = subprocess.run(compile_command(config, release, source, include_dirs, definitions,
+                                            action), capture_output=True, text=True)
     if result.returncode != 0 or result.stderr.strip():
         return f"{source} against {release.name}:\n{result.stderr.rstrip()}", set()
     with open(dependencies, encoding="utf-8") as text:
@@ -156,20 +164,76 @@ def compile_source(config, release, source, include_dirs, definitions):
     return "", read
 
 
+def preprocessed(config, release, source):
+    """The unit as the compiler proper reads it against the release: its text after
+    preprocessing with every macro it expanded or tested (-dU), and the files it read; None
+    when it does not preprocess cleanly."""
+    rule = os.path.join(release.work, "preprocessed",
+                        os.path.relpath(source, config["source_dir"]) + ".d")
+    os.makedirs(os.path.dirname(rule), exist_ok=True)
+    action = ["-E", "-P", "-dU", "-MD", "-MF", rule, "-MT", "unit"]
+    result = subprocess.run(compile_command(config, release, source,
+                                            config["module_include_dirs"],
+                                            config["module_definitions"], action),
+                            capture_output=True, text=True)
+    if result.returncode != 0 or result.stderr.strip():
+        return None
+    with open(rule, encoding="utf-8") as text:
+        return result.stdout, set(dependency_paths(text.read()))
+
+
+def releases_alike(config, newest, older, unit):
+    """The older releases against which the unit, which read no {fmt} header against the
+    newest, is the same translation unit as against the newest: preprocessed against it, it
+    reads the same files and gives the same text, expanding or testing the same macros (so
+    nothing of {fmt} was read or looked for, __has_include included)."""
+    reference = preprocessed(config, newest, unit)
+    if reference is None:
+        return []
+    return [release for release in older if preprocessed(config, release, unit) == reference]
+
+
+def compile_unit(config, release, unit):
+    return compile_source(config, release, unit, config["module_include_dirs"],
+                          config["module_definitions"])
+
+
+# Every unit is compiled to object code at the build's own flags (-O2, warnings as errors)
+# against every release, not just to the end of the front end: what a release's API offers
+# is the front end's matter, but GCC's optimiser warns about code the release's headers put
+# into the module's functions (-Warray-bounds, -Wstringop-overflow, -Wmaybe-uninitialized),
+# which -fsyntax-only would never see. A unit that reads no {fmt} header is, with the one
+# nlohmann JSON release, the same translation unit against every {fmt} release, and its
+# compile against the newest stands for all of them.
 def compile_all(config, releases, pool):
     """Every unit against every release; True when all compiled cleanly."""
+    newest, older = releases[-1], releases[:-1]
     jobs = {}
-    for release in releases:
-        for unit in config["units"]:
-            jobs[(release.name, unit)] = pool.submit(
-                compile_source, config, release, unit, config["module_include_dirs"],
-                config["module_definitions"])
+    first = {pool.submit(compile_unit, config, newest, unit): unit for unit in config["units"]}
+    alike_jobs = {}
+    for job in concurrent.futures.as_completed(first):
+        unit = first[job]
+        jobs[(newest.name, unit)] = job
+        failure, libraries = job.result()
+        if not failure and "fmt" not in libraries:
+            alike_jobs[unit] = pool.submit(releases_alike, config, newest, older, unit)
+        else:
+            for release in older:
+                jobs[(release.name, unit)] = pool.submit(compile_unit, config, release, unit)
+    once = 0
+    for unit, job in alike_jobs.items():
+        alike = job.result()
+        once += len(alike) == len(older)
+        for release in older:
+            jobs[(release.name, unit)] = (outcome(jobs[(newest.name, unit)])
+                                          if release in alike else
+                                          pool.submit(compile_unit, config, release, unit))
     ok = True
     for release in releases:
         release_ok = True
         read = set()
         for unit in config["units"]:
-            failure, libraries = jobs[(release.name, unit)].result()
+            failure, libraries = outcome(jobs[(release.name, unit)])
             if failure:
                 report(failure)
                 release_ok = False
@@ -182,7 +246,16 @@ def compile_all(config, releases, pool):
         if release_ok:
             report(f"{len(config['units'])} units compile against {release.name} and "
                    f"nlohmann-json-{config['json_release']} (header-only, -Werror)")
+    if ok:
+        report(f"{once} of them read no {{fmt}} header and against every release are the same "
+               "translation unit (the same files read, the same text preprocessed): compiled "
+               "once")
     return ok
+
+
+def outcome(job):
+    """A job's result, or the result itself where none was needed."""
+    return job.result() if isinstance(job, concurrent.futures.Future) else job
 
 
 def build_program(config, release, pool):

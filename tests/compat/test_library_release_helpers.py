@@ -3,6 +3,9 @@
 dependency output, telling a release's headers from the build machine's, reading FMT_VERSION,
 the {fmt} namespaces of a program and GoogleTest's report."""
 
+import concurrent.futures
+import contextlib
+import io
 import json
 import os
 import sys
@@ -95,6 +98,83 @@ class GtestOutcomesTest(unittest.TestCase):
             self.assertEqual(check.gtest_outcomes(path),
                              {"A.Passes": True, "A.Fails": False, "A.Skipped": False,
                               "B.Passes": True})
+
+
+class CompileOnceTest(unittest.TestCase):
+    """Small releases compiled with the build machine's GCC as the check drives it: a unit is
+    compiled once only where the compiler finds it the same against every release."""
+
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        root = self.temp.name
+        # 10 has only core.h, the newer ones base.h too; only the newest offers fmt::newest().
+        write(root, "deps/fmt-10.2.1/include/fmt/core.h", "#pragma once\n")
+        write(root, "deps/fmt-11.1.4/include/fmt/base.h", "#pragma once\n")
+        write(root, "deps/fmt-12.1.0/include/fmt/base.h",
+              "#pragma once\nnamespace fmt { inline int newest() { return 1; } }\n")
+        for release in ("10.2.1", "11.1.4", "12.1.0"):
+            write(root, f"deps/fmt-{release}/include/fmt/format.h",
+                  '#pragma once\n#include "core.h"\n' if release == "10.2.1"
+                  else '#pragma once\n#include "base.h"\n')
+        write(root, "deps/nlohmann-json-3.11.3/single_include/nlohmann/json.hpp",
+              "#pragma once\nnamespace nlohmann { struct json {}; }\n")
+        self.config = {"source_dir": root, "work_dir": os.path.join(root, "work"),
+                       "compiler": "g++", "options": ["-std=c++20", "-Werror"],
+                       "json_release": "3.11.3", "module_include_dirs": [],
+                       "module_definitions": []}
+        deps = os.path.join(root, "deps")
+        self.releases = [check.Release(self.config, deps, fmt)
+                         for fmt in ("10.2.1", "11.1.4", "12.1.0")]
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def unit(self, name, text):
+        return write(self.temp.name, f"source/{name}", text)
+
+    def test_releases_alike(self):
+        # (the unit's text, the older releases alike, what the row guards)
+        cases = [
+            ("#include <nlohmann/json.hpp>\nnlohmann::json j;\n", ["fmt-10.2.1", "fmt-11.1.4"],
+             "no {fmt} header: the same against every release"),
+            ("#if __has_include(<fmt/base.h>)\nint with_base;\n#endif\n", ["fmt-11.1.4"],
+             "a {fmt} header looked for, not read: the releases that hold it differ"),
+        ]
+        newest, older = self.releases[-1], self.releases[:-1]
+        for text, alike, note in cases:
+            with self.subTest(note):
+                unit = self.unit("unit.cpp", text)
+                self.assertEqual([release.name for release in
+                                  check.releases_alike(self.config, newest, older, unit)], alike)
+
+    def run_all(self, units):
+        self.config["units"] = units
+        output = io.StringIO()
+        with concurrent.futures.ThreadPoolExecutor(2) as pool:
+            with contextlib.redirect_stdout(output):
+                ok = check.compile_all(self.config, self.releases, pool)
+        return ok, output.getvalue()
+
+    def test_compile_all(self):
+        plain = self.unit("plain.cpp", "#include <nlohmann/json.hpp>\nnlohmann::json j;\n")
+        formats = self.unit("formats.cpp", "#include <fmt/format.h>\nint f();\n")
+        ok, output = self.run_all([plain, formats])
+        self.assertTrue(ok, output)
+        self.assertIn("1 of them read no {fmt} header", output)
+        for release in self.releases:
+            self.assertTrue(os.path.exists(release.object_path(self.config, formats)))
+        # The unit that reads no {fmt} header has its object against the newest only.
+        self.assertTrue(os.path.exists(self.releases[-1].object_path(self.config, plain)))
+        self.assertFalse(os.path.exists(self.releases[0].object_path(self.config, plain)))
+
+    def test_an_api_only_the_newest_offers(self):
+        newer = self.unit("newer.cpp", "#include <fmt/format.h>\n#include <nlohmann/json.hpp>\n"
+                          "int f() { return fmt::newest(); }\n")
+        ok, output = self.run_all([newer])
+        self.assertFalse(ok)
+        self.assertIn(f"{newer} against fmt-10.2.1:", output)
+        self.assertIn(f"{newer} against fmt-11.1.4:", output)
+        self.assertNotIn("against fmt-12.1.0:", output)
 
 
 class DepsFolderTest(unittest.TestCase):

@@ -8,8 +8,8 @@ The line is read from the Windows build page itself (docs/windows-build.md, sect
 CMake"), so the two cannot drift. Each
 of its flags is translated for g++ (a flag without a translation is refused, so a new one forces
 the table below to grow), its file names and wildcards are expanded as cl expands them, and
-exactly those files are compiled (compile only: the SDK's import library is MSVC's), with only
-the include folders and definitions the line gives. FMT and JSON, the line's names for the two
+exactly those files are compiled to the end of the front end (no link: the SDK's import library
+is MSVC's), with only the include folders and definitions the line gives. FMT and JSON, the line's names for the two
 libraries' folders, are folders laid out as the libraries' releases are (include/fmt,
 include/nlohmann). The files must also be exactly the module's units as CMake builds them.
 
@@ -272,10 +272,21 @@ def expand_sources(patterns, source_dir):
     return files
 
 
+# What the line decides (its files, include folders, definitions, standard, character sets and
+# the macros its optimisation and floating-point options define) is read by the preprocessor
+# and the front end: with -fsyntax-only each file still finds every include, expands every macro
+# and declares, instantiates and evaluates all it uses, so a file the line cannot compile fails
+# here as it would making an object. Only the optimiser's and code generator's work is left
+# out: RealSdkCompile makes objects of the same files against the same headers with the same
+# compiler, its warnings errors. Of GCC's warnings (the line turns on none), those the optimiser
+# raises would no longer be shown or counted: making objects shows the same messages as this
+# for every file of the module against the SDK, and its warnings about the SDK are front-end
+# warnings about its declarations.
+FRONT_END_ONLY = ["-fsyntax-only"]
+
+
 def compile_file(config, command, source):
-    obj = os.path.join(config["work_dir"], "objects", source + ".o")
-    os.makedirs(os.path.dirname(obj), exist_ok=True)
-    result = subprocess.run(command + ["-c", "-o", obj, source], cwd=config["source_dir"],
+    result = subprocess.run(command + [*FRONT_END_ONLY, source], cwd=config["source_dir"],
                             capture_output=True, text=True)
     return source, result.returncode, result.stderr.rstrip()
 

@@ -6,6 +6,9 @@
                                      record's layout and values are checked in that compile),
                                      and calls the same host functions, with the same parameter
                                      types, as it does against the stand-in's headers
+                                     (a unit that reads no host header is against both the
+                                     same translation unit, which the compiler shows: it is
+                                     compiled once)
   real_sdk_check.py link CONFIG      every host function those objects call is in the SDK's
                                      import library lib/pluginsdk.lib, returning there the type
                                      its declaration returns (in the SDK's headers and in the
@@ -18,6 +21,7 @@ is not set (the test is skipped), 1 on a failure.
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -80,18 +84,100 @@ def compile_unit(config, against, include_dirs, unit):
     return compile_file(config, against, include_dirs, unit, object_path(config, against, unit))
 
 
-def compile_file(config, against, include_dirs, unit, output):
-    os.makedirs(os.path.dirname(output), exist_ok=True)
-    command = [config["compiler"], *config["options"], "-c", "-o", output]
+def compile_command(config, include_dirs, unit, action):
+    """The compiler's command for the unit against one SDK's include options; action is what
+    it makes (-c -o OBJECT, or -E ...)."""
+    command = [config["compiler"], *config["options"], *action]
     command += [f"-D{definition}" for definition in config["definitions"]]
     command += [f"-I{folder}" for folder in config["module_include_dirs"]]
     command += include_dirs
     command += [f"-isystem{folder}" for folder in config["third_party_include_dirs"]]
     command.append(unit)
-    result = subprocess.run(command, capture_output=True, text=True)
+    return command
+
+
+def compile_file(config, against, include_dirs, unit, output):
+    """Compiles to output, with the files it read listed in output.d; returns the compiler's
+    messages, empty when it compiled cleanly."""
+    os.makedirs(os.path.dirname(output), exist_ok=True)
+    action = ["-c", "-o", output, "-MD", "-MF", output + ".d"]
+    result = subprocess.run(compile_command(config, include_dirs, unit, action),
+                            capture_output=True, text=True)
     if result.returncode != 0 or result.stderr.strip():
         return f"{unit} against {against}:\n{result.stderr.rstrip()}"
     return ""
+
+
+def dependency_paths(make_rule):
+    """The files a compiler's dependency output (-MD) names as prerequisites."""
+    text = make_rule.replace("\\\n", " ")
+    _, _, prerequisites = text.partition(": ")
+    # A space inside a path is written "\ ".
+    words = re.split(r"(?<!\\)\s+", prerequisites.strip())
+    return [os.path.normpath(word.replace("\\ ", " ")) for word in words if word]
+
+
+def read_dependencies(path):
+    with open(path, encoding="utf-8") as text:
+        return dependency_paths(text.read())
+
+
+def within(path, folders):
+    """Whether the path, as spelt or with its links resolved, lies in one of the folders."""
+    for spelling in {os.path.abspath(path), os.path.realpath(path)}:
+        for folder in folders:
+            for root in {os.path.abspath(folder), os.path.realpath(folder)}:
+                if os.path.commonpath([spelling, root]) == root:
+                    return True
+    return False
+
+
+def host_folders(config, sdk):
+    """Where a host header can come from: the SDK's view and its own folder, the stand-in."""
+    return [os.path.join(config["work_dir"], "sdk-include"), os.path.join(sdk, "include"),
+            config["stand_in_include_dir"]]
+
+
+def preprocessed(config, against, include_dirs, unit):
+    """The unit as the compiler proper reads it against one SDK: its text after preprocessing
+    with every macro it expanded or tested (-dU), and the real paths of the files it read; None
+    when it does not preprocess cleanly."""
+    relative = os.path.relpath(unit, config["source_dir"])
+    rule = os.path.join(config["work_dir"], "preprocessed", against, relative + ".d")
+    os.makedirs(os.path.dirname(rule), exist_ok=True)
+    action = ["-E", "-P", "-dU", "-MD", "-MF", rule, "-MT", "unit"]
+    result = subprocess.run(compile_command(config, include_dirs, unit, action),
+                            capture_output=True, text=True)
+    if result.returncode != 0 or result.stderr.strip():
+        return None
+    return result.stdout, {os.path.realpath(path) for path in read_dependencies(rule)}
+
+
+def same_translation_unit(config, flags, folders, unit, sdk_dependencies):
+    """Whether the unit against the stand-in is the translation unit it is against the SDK.
+    So it is when its compile against the SDK read no host header (sdk_dependencies), and
+    preprocessed against either it reads the same files and gives the same text, expanding or
+    testing the same macros (so neither of the MSVC spellings is used): the compiler proper then
+    reads the same input. The SDK's -fpermissive turns some errors into warnings, which -Werror
+    makes errors again."""
+    if any(within(path, folders) for path in sdk_dependencies):
+        return False
+    sdk = preprocessed(config, "sdk", flags["sdk"], unit)
+    return sdk is not None and sdk == preprocessed(config, "stand-in", flags["stand-in"], unit)
+
+
+def compile_against_sdk(config, flags, folders, unit):
+    """Compiles the unit against the SDK; returns the compiler's messages and whether the unit
+    is against the stand-in the same translation unit, whose object is then a copy of this."""
+    messages = compile_unit(config, "sdk", flags["sdk"], unit)
+    sdk_object = object_path(config, "sdk", unit)
+    if messages or not same_translation_unit(config, flags, folders, unit,
+                                             read_dependencies(sdk_object + ".d")):
+        return messages, False
+    stand_in_object = object_path(config, "stand-in", unit)
+    os.makedirs(os.path.dirname(stand_in_object), exist_ok=True)
+    shutil.copyfile(sdk_object, stand_in_object)
+    return "", True
 
 
 def include_flags(config):
@@ -101,29 +187,47 @@ def include_flags(config):
     # are kept as the view spells them, so quoted includes start from the view's folders.
     # MSVC spellings GCC lacks, given here and nowhere in the module.
     real = ["-isystem", view, "-fno-canonical-system-headers", *MSVC_SPELLINGS]
-    return {"sdk": real, "stand-in": [f"-I{config['stand_in_include_dir']}"]}
+    # The other system headers' paths (the compiler's, the libraries' in third_party/, a
+    # link to their folders) are spelt as found against the stand-in too, so a unit that
+    # reads no host header names them alike (their asserts' __FILE__) on both sides.
+    stand_in = [f"-I{config['stand_in_include_dir']}", "-fno-canonical-system-headers"]
+    return {"sdk": real, "stand-in": stand_in}
 
 
 def compile_all(config, sdk):
-    for against in ("sdk", "stand-in"):
+    for against in ("sdk", "stand-in", "preprocessed"):
         shutil.rmtree(os.path.join(config["work_dir"], against), ignore_errors=True)
     view = os.path.join(config["work_dir"], "sdk-include")
     unresolved = sdk_view.make_view(os.path.join(sdk, "include"), view)
     if unresolved:
         raise RuntimeError("the SDK's headers name files it does not hold:\n" + "\n".join(unresolved))
     flags = include_flags(config)
-    real, stand_in = flags["sdk"], flags["stand-in"]
-    jobs = []
+    folders = host_folders(config, sdk)
+    failures = []
+    once = 0
     with concurrent.futures.ThreadPoolExecutor(config["jobs"]) as pool:
-        for unit in config["units"]:
-            jobs.append(pool.submit(compile_unit, config, "sdk", real, unit))
-            jobs.append(pool.submit(compile_unit, config, "stand-in", stand_in, unit))
-    failures = [job.result() for job in jobs if job.result()]
+        sdk_jobs = {pool.submit(compile_against_sdk, config, flags, folders, unit): unit
+                    for unit in config["units"]}
+        stand_in_jobs = []
+        # A unit's compile against the stand-in is queued as soon as its first compile says
+        # it is needed.
+        for job in concurrent.futures.as_completed(sdk_jobs):
+            unit = sdk_jobs[job]
+            messages, same = job.result()
+            failures.append(messages)
+            once += same
+            if not same:
+                stand_in_jobs.append(pool.submit(compile_unit, config, "stand-in",
+                                                 flags["stand-in"], unit))
+        failures += [job.result() for job in stand_in_jobs]
+    failures = [failure for failure in failures if failure]
     for failure in failures:
         report(failure)
     if failures:
         return False
     report(f"{len(config['units'])} units compile against {sdk}/include (MinGW-w64, -Werror)")
+    report(f"{once} of them read no host header and against the stand-in are the same "
+           "translation unit (the same files read, the same text preprocessed): compiled once")
 
     agree = True
     for unit in config["units"]:

@@ -230,6 +230,80 @@ class ReturnTypesTest(unittest.TestCase):
                          ["bakkesmod/plugin/bakkesmodplugin.h", "bakkesmod/wrappers/GameWrapper.h"])
 
 
+class SameTranslationUnitTest(unittest.TestCase):
+    """A unit is compiled once only when the build machine's GCC, as the check drives it,
+    finds it the same against the SDK and the stand-in."""
+
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        root = self.temp.name
+        write(root, "sdk/include/bakkesmod/wrappers/kit.h", "#pragma once\nint host();\n")
+        write(root, "sdk/include/bakkesmod/wrappers/extra.h", "#pragma once\n")
+        write(root, "stand-in/bakkesmod/wrappers/kit.h", "#pragma once\nint host();\n")
+        write(root, "source/own.h", "#pragma once\n#include <cassert>\ninline int own() "
+              "{ assert(true); return 1; }\n")
+        # A file that only the stand-in's folder holds, and the libraries' folder too.
+        write(root, "stand-in/shared.h", "#pragma once\n#define SHARED 1\n")
+        write(root, "libraries/shared.h", "#pragma once\n#define SHARED 1\n")
+        self.config = {"source_dir": root, "work_dir": os.path.join(root, "work"),
+                       "compiler": "g++", "options": ["-std=c++20"], "definitions": [],
+                       "module_include_dirs": [os.path.join(root, "source")],
+                       "stand_in_include_dir": os.path.join(root, "stand-in"),
+                       "third_party_include_dirs": [os.path.join(root, "libraries")]}
+        sdk = os.path.join(root, "sdk")
+        sdk_view.make_view(os.path.join(sdk, "include"), os.path.join(root, "work", "sdk-include"))
+        self.flags = real_sdk_check.include_flags(self.config)
+        self.folders = real_sdk_check.host_folders(self.config, sdk)
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    # (the unit's text, the same translation unit?, what the row guards)
+    CASES = [
+        ('#include "own.h"\nint f() { return own(); }\n', True,
+         "no host header: the same files, the same text"),
+        ('#include "bakkesmod/wrappers/kit.h"\nint f() { return host(); }\n', False,
+         "a host header, even one alike in both"),
+        ("_NODISCARD int f();\n", False, "an MSVC spelling the SDK's compile defines"),
+        ("#ifdef __pragma\n#endif\nint f();\n", False, "a spelling tested, not expanded"),
+        ('#include <shared.h>\nint f() { return SHARED; }\n', False,
+         "a header the stand-in's folder holds under the same name: another file read"),
+        ("#if __has_include(<bakkesmod/wrappers/extra.h>)\nint f();\n#endif\n", False,
+         "a header only the SDK holds, looked for and not read: the text differs"),
+    ]
+
+    def test_cases(self):
+        for text, same, note in self.CASES:
+            with self.subTest(note):
+                unit = os.path.join(self.temp.name, "source", "unit.cpp")
+                write(self.temp.name, "source/unit.cpp", text)
+                messages = real_sdk_check.compile_unit(self.config, "sdk", self.flags["sdk"], unit)
+                self.assertEqual(messages, "")
+                dependencies = real_sdk_check.read_dependencies(
+                    real_sdk_check.object_path(self.config, "sdk", unit) + ".d")
+                self.assertIn(os.path.normpath(unit), dependencies)
+                self.assertEqual(real_sdk_check.same_translation_unit(
+                    self.config, self.flags, self.folders, unit, dependencies), same)
+
+    def test_host_folders_as_spelt_or_through_links(self):
+        view = os.path.join(self.temp.name, "work", "sdk-include")
+        cases = [(os.path.join(view, "bakkesmod", "wrappers", "kit.h"), True, "in the view"),
+                 (os.path.join(self.temp.name, "sdk", "include", "bakkesmod"), True,
+                  "in the SDK itself"),
+                 (os.path.join(self.temp.name, "stand-in", "shared.h"), True, "the stand-in"),
+                 (os.path.join(self.temp.name, "stand-in-other", "x.h"), False,
+                  "a folder whose name only begins alike"),
+                 (os.path.join(self.temp.name, "source", "own.h"), False, "the module's own")]
+        for path, inside, note in cases:
+            with self.subTest(note):
+                self.assertEqual(real_sdk_check.within(path, self.folders), inside)
+
+    def test_dependency_list(self):
+        rule = "out.o: /a/unit.cpp /a/b\\ c.h \\\n /usr/include/x.h\n"
+        self.assertEqual(real_sdk_check.dependency_paths(rule),
+                         ["/a/unit.cpp", "/a/b c.h", "/usr/include/x.h"])
+
+
 class SkipRuleTest(unittest.TestCase):
     """The checks are skipped only when no SDK folder is named, and never where a run
     requires them (CI)."""
