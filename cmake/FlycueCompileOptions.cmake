@@ -65,3 +65,19 @@ if(NOT MSVC AND NOT FLYCUE_BUILD_FUZZERS)
   target_compile_options(flycue-test-options INTERFACE
     $<$<CONFIG:RelWithDebInfo>:-O1 -g1> $<$<CONFIG:Debug>:-g1>)
 endif()
+
+# GoogleTest's header precompiled once per test program instead of parsed
+# again in each suite (about a second a unit in the sanitizer build), in the
+# builds whose presets ask for it (FLYCUE_TEST_PCH: debug, windows). Only
+# <gtest/gtest.h> goes in, a header every suite includes anyway after its
+# standard headers and before the project's, so a suite sees nothing it would
+# not see without it. The release build compiles every suite without it,
+# which keeps each file's own includes checked there.
+option(FLYCUE_TEST_PCH "Precompile GoogleTest's header for the test programs" OFF)
+function(flycue_test_precompiled_headers)
+  if(FLYCUE_TEST_PCH)
+    foreach(target IN LISTS ARGN)
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    endforeach()
+  endif()
+endfunction()
