@@ -68,11 +68,13 @@ endif()
 
 # GoogleTest's header precompiled once per test program instead of parsed
 # again in each suite (about a second a unit in the sanitizer build), in the
-# builds whose presets ask for it (FLYCUE_TEST_PCH: debug, windows). Only
+# builds whose presets ask for it (FLYCUE_TEST_PCH: debug). Only
 # <gtest/gtest.h> goes in, a header every suite includes anyway after its
 # standard headers and before the project's, so a suite sees nothing it would
 # not see without it. The release build compiles every suite without it,
-# which keeps each file's own includes checked there.
+# which keeps each file's own includes checked there. Not in the optimised
+# trees: GCC 12 then reports -Warray-bounds inside libstdc++'s inlined string
+# code read from a precompiled header, which it leaves unreported otherwise.
 option(FLYCUE_TEST_PCH "Precompile GoogleTest's header for the test programs" OFF)
 function(flycue_test_precompiled_headers)
   if(FLYCUE_TEST_PCH)
