@@ -2,6 +2,37 @@
 add_library(flycue-options INTERFACE)
 add_library(flycue::options ALIAS flycue-options)
 
+# Test code only (the suites, their plug-in fixture and host runner, the corpus
+# replays): built for a short build, not for speed, since its run time is the
+# product's and MPFR's. -O1 compiles the heaviest suite some 40% faster than
+# -O2 and -g1 keeps the line tables a failure's stack needs. The product's code,
+# the benchmarks and what they share keep the build type's flags; the float
+# model below stays on everything, so the results are the same bits.
+add_library(flycue-test-options INTERFACE)
+add_library(flycue::test-options ALIAS flycue-test-options)
+if(NOT MSVC AND NOT FLYCUE_BUILD_FUZZERS)
+  target_compile_options(flycue-test-options INTERFACE
+    $<$<CONFIG:RelWithDebInfo>:-O1 -g1> $<$<CONFIG:Debug>:-g1>)
+endif()
+
+# GoogleTest's header precompiled once per test program instead of parsed
+# again in each suite (about a second a unit in the sanitizer build), in the
+# builds whose presets ask for it (FLYCUE_TEST_PCH: debug). Only
+# <gtest/gtest.h> goes in, a header every suite includes anyway after its
+# standard headers and before the project's, so a suite sees nothing it would
+# not see without it. The release build compiles every suite without it,
+# which keeps each file's own includes checked there. Not in the optimised
+# trees: GCC 12 then reports -Warray-bounds inside libstdc++'s inlined string
+# code read from a precompiled header, which it leaves unreported otherwise.
+option(FLYCUE_TEST_PCH "Precompile GoogleTest's header for the test programs" OFF)
+function(flycue_test_precompiled_headers)
+  if(FLYCUE_TEST_PCH)
+    foreach(target IN LISTS ARGN)
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    endforeach()
+  endif()
+endfunction()
+
 # The pose arithmetic must give the same bits on every build: single rounding
 # per operation, SSE2 registers, no contraction into fused multiply-adds.
 # No errno from maths functions: a square root is then the bare instruction,
@@ -51,17 +82,4 @@ if(WIN32)
   # has none of their DLLs, so the module imports only Windows' own DLLs and
   # the host's.
   target_link_options(flycue-options INTERFACE -static)
-endif()
-
-# Test code only (the suites, their plug-in fixture and host runner, the corpus
-# replays): built for a short build, not for speed, since its run time is the
-# product's and MPFR's. -O1 compiles the heaviest suite some 40% faster than
-# -O2 and -g1 keeps the line tables a failure's stack needs. The product's code,
-# the benchmarks and what they share keep the build type's flags; the float
-# model above stays on everything, so the results are the same bits.
-add_library(flycue-test-options INTERFACE)
-add_library(flycue::test-options ALIAS flycue-test-options)
-if(NOT MSVC AND NOT FLYCUE_BUILD_FUZZERS)
-  target_compile_options(flycue-test-options INTERFACE
-    $<$<CONFIG:RelWithDebInfo>:-O1 -g1> $<$<CONFIG:Debug>:-g1>)
 endif()

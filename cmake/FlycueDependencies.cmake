@@ -172,4 +172,7 @@ if(FLYCUE_BUILD_TESTS)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   add_subdirectory(${FLYCUE_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/third_party/googletest
                    EXCLUDE_FROM_ALL SYSTEM)
+  # Test code, compiled as the suites are (flycue::test-options): -O1 takes a
+  # quarter off its one large unit.
+  target_compile_options(gtest PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endif()
