@@ -15,20 +15,19 @@ if(NOT MSVC AND NOT FLYCUE_BUILD_FUZZERS)
     $<$<CONFIG:RelWithDebInfo>:-O1 -g1> $<$<CONFIG:Debug>:-g1>)
 endif()
 
-# GoogleTest's header precompiled once per test program instead of parsed
-# again in each suite (about a second a unit in the sanitizer build), in the
-# builds whose presets ask for it (FLYCUE_TEST_PCH: debug). Only
-# <gtest/gtest.h> goes in, a header every suite includes anyway after its
-# standard headers and before the project's, so a suite sees nothing it would
-# not see without it. The release build compiles every suite without it,
-# which keeps each file's own includes checked there. Not in the optimised
-# trees: GCC 12 then reports -Warray-bounds inside libstdc++'s inlined string
-# code read from a precompiled header, which it leaves unreported otherwise.
-option(FLYCUE_TEST_PCH "Precompile GoogleTest's header for the test programs" OFF)
+# GoogleTest's header and the standard headers most suites include,
+# precompiled once per test program instead of parsed again in each suite
+# (about a second of each unit's 2 to 9 s), in the builds whose presets ask
+# for it (FLYCUE_TEST_PCH: the Linux release and sanitizer trees). The Windows
+# cross build compiles every suite without them, so a suite that leaves out an
+# include it needs still fails to build there; the module's and the host's
+# units have none. {fmt} and nlohmann JSON in it made the units slower.
+option(FLYCUE_TEST_PCH "Precompile the test suites' common headers" OFF)
 function(flycue_test_precompiled_headers)
   if(FLYCUE_TEST_PCH)
     foreach(target IN LISTS ARGN)
-      target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cmath> <cstdint>
+        <filesystem> <fstream> <functional> <limits> <optional> <sstream> <string> <vector>)
     endforeach()
   endif()
 endfunction()

@@ -83,6 +83,14 @@ public:
                 usleep(1000);
             }
         }
+        typeNow(keys);
+    }
+
+    // Keys typed while a request runs, for the terminal's own handling (Ctrl-C,
+    // which it turns into SIGINT): line editing is not reading then, and the
+    // terminal stays in line mode until the request ends, so waiting for it to
+    // leave line mode would only wait out type's two seconds.
+    void typeNow(const std::string& keys) {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
@@ -236,7 +244,7 @@ TEST(HostConsoleTest, CtrlCStopsALongRequestAndTheSessionGoesOn) {
     ASSERT_TRUE(session.waitFor(prompt)) << session.shown();
     // A day at a thousand frames a second: stopped once it is under way.
     session.type("replay_play 86400\r");
-    std::thread interrupt = whenRendering(folder.path(), [&session] { session.type("\x03"); });
+    std::thread interrupt = whenRendering(folder.path(), [&session] { session.typeNow("\x03"); });
     interrupt.join();
     EXPECT_TRUE(session.waitFor("replay_play: stopped by SIGINT after ")) << session.shown();
     EXPECT_TRUE(session.waitFor(prompt)) << session.shown();

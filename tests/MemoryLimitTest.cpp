@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -60,14 +62,24 @@ struct LimitedRun {
     std::string out;
 };
 
-// Runs the host program with its address space limited to limitBytes; its
-// standard error goes to errPath when one is given.
-LimitedRun runLimited(const std::vector<std::string>& args, rlim_t limitBytes,
-                      const std::string& errPath = "") {
+// A program started with a limited address space, its standard output not
+// yet read.
+struct StartedRun {
+    pid_t child;
+    int out;  // the read end of its standard output, -1 if no pipe was made
+};
+
+// Starts the program of args[0] with its address space limited to
+// limitBytes; its standard error goes to errPath when one is given.
+StartedRun startLimited(const std::vector<std::string>& args, rlim_t limitBytes,
+                        const std::string& errPath = "") {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
-        return {-1, "pipe failed"};
+        return {-1, -1};
     }
+    // Not left open in the programs started after this one.
+    fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC);
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -90,10 +102,18 @@ LimitedRun runLimited(const std::vector<std::string>& args, rlim_t limitBytes,
         _exit(127);
     }
     close(pipeEnds[1]);
+    return {child, pipeEnds[0]};
+}
+
+// Reads a started program's output to its end and waits for it.
+LimitedRun finishLimited(StartedRun started) {
+    if (started.out < 0) {
+        return {-1, "pipe failed"};
+    }
     LimitedRun run{-1, ""};
     char buffer[4096];
     ssize_t count;
-    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) != 0) {
+    while ((count = read(started.out, buffer, sizeof buffer)) != 0) {
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -102,11 +122,34 @@ LimitedRun runLimited(const std::vector<std::string>& args, rlim_t limitBytes,
         }
         run.out.append(buffer, static_cast<std::size_t>(count));
     }
-    close(pipeEnds[0]);
+    close(started.out);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(started.child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// Runs the program of args[0] with its address space limited to limitBytes.
+LimitedRun runLimited(const std::vector<std::string>& args, rlim_t limitBytes,
+                      const std::string& errPath = "") {
+    return finishLimited(startLimited(args, limitBytes, errPath));
+}
+
+// Runs the program of args[0] once at each limit, all at once, and gives the
+// runs in the order of the limits. Each run has its own address space and
+// limit, and what each prints fits its pipe, so the runs show what they
+// would one after another, in the time of a few of them.
+std::vector<LimitedRun> runAtEachLimit(const std::vector<std::string>& args,
+                                       const std::vector<rlim_t>& megabytes) {
+    std::vector<StartedRun> started;
+    for (rlim_t limit : megabytes) {
+        started.push_back(startLimited(args, limit << 20));
+    }
+    std::vector<LimitedRun> runs;
+    for (const StartedRun& run : started) {
+        runs.push_back(finishLimited(run));
+    }
+    return runs;
 }
 
 #endif
@@ -138,9 +181,12 @@ TEST(MemoryLimitTest, EveryAddressSpaceLimitGivesOneLineAndTheSessionGoesOn) {
     const std::string exhausted = "Error: not enough memory to load file: huge.json";
     std::size_t loadedRuns = 0;
     std::size_t exhaustedRuns = 0;
-    for (rlim_t megabytes : {32u, 48u, 64u, 96u, 128u, 192u, 256u, 384u, 512u, 768u, 1024u}) {
+    const std::vector<rlim_t> limits = {32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
+    const std::vector<LimitedRun> runs = runAtEachLimit(args, limits);
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        const rlim_t megabytes = limits[i];
+        const LimitedRun& run = runs[i];
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
-        LimitedRun run = runLimited(args, megabytes << 20);
         // A line that printed Error: fails the run with 1; no limit ends it otherwise.
         ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.out;
         // The old animation's line, the huge one's, then the status report,
@@ -193,16 +239,20 @@ TEST(MemoryLimitTest, TheCheckerChecksWhereverTheHostLoads) {
         "flycue_load warned.json"};
     std::size_t checkedRuns = 0;
     std::size_t exhaustedRuns = 0;
-    for (rlim_t megabytes : {32u, 48u, 64u, 96u, 256u, 1024u}) {
+    const std::vector<rlim_t> limits = {32, 48, 64, 96, 256, 1024};
+    const std::vector<LimitedRun> hostRuns = runAtEachLimit(hostArgs, limits);
+    const std::vector<LimitedRun> checkerRuns = runAtEachLimit({checker, file}, limits);
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        const rlim_t megabytes = limits[i];
         SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
-        LimitedRun hosted = runLimited(hostArgs, megabytes << 20);
+        const LimitedRun& hosted = hostRuns[i];
         bool hostLoads = hosted.out == "Loaded 600000 frames\n";
         // Its memory line is an Error: line, which fails the run with 1.
         ASSERT_EQ(hosted.status, hostLoads ? 0 : 1) << hosted.out;
         if (!hostLoads) {
             ASSERT_EQ(hosted.out, "Error: not enough memory to load file: warned.json\n");
         }
-        LimitedRun checked = runLimited({checker, file}, megabytes << 20);
+        const LimitedRun& checked = checkerRuns[i];
         std::vector<std::string> lines = linesOf(checked.out);
         ASSERT_FALSE(lines.empty()) << checked.status;
         if (checked.status == 0) {
@@ -332,9 +382,11 @@ TEST(MemoryLimitTest, WhatTheLibraryHoldsRunsOutInOneLine) {
         folder.write("data/flycue/shot.json", c.bytes);
         std::size_t loadedRuns = 0;
         std::size_t exhaustedRuns = 0;
-        for (rlim_t megabytes : {40u, 64u, 96u, 128u, 192u, 512u}) {
-            SCOPED_TRACE(std::to_string(megabytes) + " MB of address space");
-            LimitedRun limited = runLimited(args, megabytes << 20);
+        const std::vector<rlim_t> limits = {40, 64, 96, 128, 192, 512};
+        const std::vector<LimitedRun> runs = runAtEachLimit(args, limits);
+        for (std::size_t i = 0; i < limits.size(); ++i) {
+            SCOPED_TRACE(std::to_string(limits[i]) + " MB of address space");
+            const LimitedRun& limited = runs[i];
             ASSERT_TRUE(limited.status == 0 || limited.status == 1)
                 << limited.status << limited.out;
             std::vector<std::string> lines = linesOf(limited.out);

@@ -18,7 +18,9 @@ import sys
 import xml.dom.minidom
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_path_preview import check, read_png, render, run_host  # noqa: E402
+from check_path_preview import (check, counted, every, near, read_png, render,  # noqa: E402
+                                rows, run_host, where)
+from PIL import ImageChops  # noqa: E402
 
 FIELD = (0x9C, 0xCC, 0x65)
 ORANGE_GOAL = (0xFF, 0xA7, 0x26)
@@ -30,24 +32,31 @@ LOOKING_AWAY = ('[{"time": 0, "location": [0, -100, 5], '
                 '"rotation": [0.7071068, -0.7071068, 0, 0], "fov": 1.2}]')
 
 
-def yellowish(pixels):
-    """Pixels of the horizon's pale yellow, blended as thin lines are with the dark ground."""
-    return sum(1 for row in pixels for r, g, b, a in row
-               if a > 200 and r >= 110 and abs(r - g) <= 30 and b <= 0.75 * r)
+def yellowish(image):
+    """Pixels of the horizon's pale yellow, blended as thin lines are with the dark ground:
+    opaque, red at least 110, green within 30 of red, blue at most 0.75 of red."""
+    r, g, b, a = image.split()
+    # For whole numbers, b <= 0.75 r is b <= floor(3 r / 4): nothing of b is left
+    # above it.
+    blue_above = ImageChops.subtract(b, r.point([3 * value // 4 for value in range(256)]))
+    return counted(every(where(a, lambda value: value > 200), where(r, lambda value: value >= 110),
+                         where(ImageChops.difference(r, g), lambda value: value <= 30),
+                         where(blue_above, lambda value: value == 0)))
 
 
-def field_pixels(pixels, tolerance):
-    """Pixels of the field's green: near its colour and clearly green. Thin pale
-    lines blended with the dark ground or with each other (the cross over the
-    horizon) come within the tolerance of the green but are not green."""
-    return sum(1 for row in pixels for r, g, b, a in row
-               if a > 200 and g - r >= 12 and
-               all(abs(c - p) <= tolerance for c, p in zip((r, g, b), FIELD)))
+def field_pixels(image, tolerance):
+    """Pixels of the field's green: near its colour and clearly green (green at least
+    12 above red). Thin pale lines blended with the dark ground or with each other
+    (the cross over the horizon) come within the tolerance of the green but are not
+    green."""
+    r, g, _, _ = image.split()
+    # Pillow's subtract stops at 0, which is below 12 as g - r is.
+    greener = where(ImageChops.subtract(g, r), lambda value: value >= 12)
+    return counted(every(near(image, FIELD, tolerance), greener))
 
 
-def count(pixels, colour, tolerance):
-    return sum(1 for row in pixels for r, g, b, a in row
-               if a > 200 and all(abs(c - p) <= tolerance for c, p in zip((r, g, b), colour)))
+def count(image, colour, tolerance):
+    return counted(near(image, colour, tolerance))
 
 
 def main():
@@ -87,15 +96,16 @@ def main():
     check(document.documentElement.tagName == "svg", "the sheet is well-formed SVG")
     png = os.path.join(work, "view.png")
     render(svg, png)
-    width, height, pixels = read_png(png)
+    picture = read_png(png)
+    width, height = picture.size
     # The tiles, below the header and its key of the lines' colours.
     tiles_top = min(float(clip.getElementsByTagName("rect")[0].getAttribute("y"))
                     for clip in document.getElementsByTagName("clipPath"))
-    key = pixels[:int(tiles_top)]
-    pixels = pixels[int(tiles_top):]
-    field = field_pixels(pixels, 40)
-    goal = count(pixels, ORANGE_GOAL, 40)
-    horizon = yellowish(pixels)
+    key = rows(picture, 0, int(tiles_top))
+    tiles = rows(picture, int(tiles_top))
+    field = field_pixels(tiles, 40)
+    goal = count(tiles, ORANGE_GOAL, 40)
+    horizon = yellowish(tiles)
     print("sheet %d x %d pixels: %d of the field's colour, %d of the orange goal's, "
           "%d of the horizon's" % (width, height, field, goal, horizon))
     check(field_pixels(key, 48) > 20 and yellowish(key) > 20,
@@ -114,9 +124,10 @@ def main():
     frame = os.path.join(work, "frame.png")
     subprocess.run([ffmpeg, "-loglevel", "error", "-y", "-ss", moment, "-i", video,
                     "-frames:v", "1", frame], check=True)
-    width, height, pixels = read_png(frame)
+    shown = read_png(frame)
+    width, height = shown.size
     # The encoder's colour format blurs colours a little.
-    field = field_pixels(pixels, 48)
+    field = field_pixels(shown, 48)
     print("video frame at %s s, %d x %d pixels: %d of the field's colour"
           % (moment, width, height, field))
     check((width, height) == (1280, 720), "the video is 1280 x 720 for a 16:9 window")

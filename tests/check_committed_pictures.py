@@ -68,13 +68,16 @@ def run(command):
 
 def difference(committed, made):
     """None when the two PNGs match within the tolerance, else how they differ."""
-    from PIL import Image
+    from PIL import Image, ImageChops
     a = Image.open(committed).convert("RGB")
     b = Image.open(made).convert("RGB")
     if a.size != b.size:
         return "%d x %d, the recipe makes %d x %d" % (a.size + b.size)
-    differing = sum(1 for p, q in zip(a.getdata(), b.getdata())
-                    if max(abs(x - y) for x, y in zip(p, q)) > CHANNEL)
+    # Pixel by pixel in Pillow's own code: each channel's difference, 255 where
+    # it is above CHANNEL, the brightest of the three, the pixels left at 255.
+    above = [band.point([255 if value > CHANNEL else 0 for value in range(256)])
+             for band in ImageChops.difference(a, b).split()]
+    differing = ImageChops.lighter(ImageChops.lighter(*above[:2]), above[2]).histogram()[255]
     total = a.size[0] * a.size[1]
     if differing > SHARE * total:
         return "%d of %d pixels differ from what the recipe makes" % (differing, total)

@@ -13,6 +13,7 @@ Usage: check_path_preview.py --host FLYCUE_HOST --source REPOSITORY --work DIR -
 """
 
 import argparse
+import functools
 import os
 import shutil
 import subprocess
@@ -20,47 +21,73 @@ import sys
 import xml.dom.minidom
 
 try:
-    from PIL import Image
+    from PIL import Image, ImageChops
 except ImportError:
     sys.exit("Pillow is missing: run scripts/install-deps (Debian python3-pil)")
 
 PATH_COLOUR = (0xC2, 0x18, 0x5B)
 
+# The pictures are counted with Pillow's own operations on whole bands (a
+# mask per condition, 255 where it holds), not pixel by pixel in Python: the
+# same counts, some fifty times faster.
+
 
 def read_png(path):
-    """Returns (width, height, rows of RGBA tuples) of a PNG file, decoded by Pillow."""
+    """A PNG file decoded by Pillow, as RGBA."""
     with Image.open(path) as image:
-        rgba = image.convert("RGBA")
-    width, height = rgba.size
-    values = list(rgba.getdata())
-    return width, height, [values[y * width:(y + 1) * width] for y in range(height)]
+        return image.convert("RGBA")
 
 
-def count_pixels(pixels):
+def rows(image, top, bottom=None):
+    """The rows from top up to bottom (the last row, if None), as a list slice takes them."""
+    height = image.size[1]
+    bottom = height if bottom is None else bottom
+    top, bottom = min(max(top, 0), height), min(max(bottom, 0), height)
+    return image.crop((0, top, image.size[0], max(top, bottom)))
+
+
+def where(band, test):
+    """A mask of the band: 255 where test holds for the pixel's value, 0 elsewhere."""
+    return band.point([255 if test(value) else 0 for value in range(256)])
+
+
+def every(*masks):
+    """The pixels set in every mask."""
+    return functools.reduce(ImageChops.darker, masks)
+
+
+def any_of(*masks):
+    """The pixels set in any of the masks."""
+    return functools.reduce(ImageChops.lighter, masks)
+
+
+def counted(mask):
+    return mask.histogram()[255]
+
+
+def near(image, colour, tolerance):
+    """The mask of the opaque pixels (alpha above 200) within the tolerance of the
+    colour in each channel."""
+    r, g, b, a = image.split()
+    return every(where(a, lambda value: value > 200),
+                 *(where(band, lambda value, wanted=wanted: abs(value - wanted) <= tolerance)
+                   for band, wanted in zip((r, g, b), colour)))
+
+
+def count_pixels(image):
     """(pixels that are not white, pixels close to the path colour)."""
-    drawn = 0
-    path = 0
-    for row in pixels:
-        for r, g, b, a in row:
-            if a > 0 and (r, g, b) != (255, 255, 255):
-                drawn += 1
-            if a > 200 and all(abs(c - p) <= 40 for c, p in zip((r, g, b), PATH_COLOUR)):
-                path += 1
-    return drawn, path
+    r, g, b, a = image.split()
+    not_white = any_of(*(where(band, lambda value: value != 255) for band in (r, g, b)))
+    drawn = counted(every(where(a, lambda value: value > 0), not_white))
+    return drawn, counted(near(image, PATH_COLOUR, 40))
 
 
 def ink_box(path):
     """The box (left, top, right, bottom) of the pixels that are not near white; None if none."""
-    width, height, pixels = read_png(path)
-    box = None
-    for y, row in enumerate(pixels):
-        for x, (r, g, b, a) in enumerate(row):
-            if a > 0 and min(r, g, b) < 225:
-                if box is None:
-                    box = [x, y, x, y]
-                else:
-                    box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
-    return box
+    r, g, b, a = read_png(path).split()
+    dark = any_of(*(where(band, lambda value: value < 225) for band in (r, g, b)))
+    box = every(where(a, lambda value: value > 0), dark).getbbox()
+    return None if box is None else [box[0], box[1], box[2] - 1, box[3] - 1]
 
 
 DRAWN = ("line", "polyline", "polygon", "rect", "circle", "path", "text")
@@ -148,8 +175,9 @@ def marks(document, panels, cls):
     return found
 
 
-def path_pixels_between(pixels, a, b):
+def path_pixels_between(image, a, b):
     """Pixels of the path's colour on the line from a to b, leaving out 12 pixels at each end."""
+    pixels = image.load()
     length = ((b[0] - a[0]) ** 2 + (b[1] - a[1]) ** 2) ** 0.5
     hits = 0
     steps = int(length)
@@ -159,7 +187,7 @@ def path_pixels_between(pixels, a, b):
             continue
         x = int(round(a[0] + (b[0] - a[0]) * along))
         y = int(round(a[1] + (b[1] - a[1]) * along))
-        r, g, bl, alpha = pixels[y][x]
+        r, g, bl, alpha = pixels[x, y]
         if alpha > 200 and all(abs(c - p) <= 40 for c, p in zip((r, g, bl), PATH_COLOUR)):
             hits += 1
     return hits
@@ -265,9 +293,10 @@ def main():
     document = xml.dom.minidom.parse(svg)
     check(document.documentElement.tagName == "svg", "the preview is well-formed SVG")
     render(svg, png)
-    width, height, pixels = read_png(png)
+    picture = read_png(png)
+    width, height = picture.size
     # Below the legend, whose key shows a piece of path in the same colour.
-    drawn, path = count_pixels(pixels[150:])
+    drawn, path = count_pixels(rows(picture, 150))
     print("%d x %d pixels, %d drawn, %d of the path's colour" % (width, height, drawn, path))
     check(drawn > width * (height - 150) // 5, "the arena and the axes cover the picture")
     if options.case in ("example", "scale-250"):
@@ -280,7 +309,7 @@ def main():
         cuts = marks(document, panels, "cut-mark")
         check(len(cuts) == 4, "the cut is marked at both places in both panels")
         for a, b in zip(cuts[0::2], cuts[1::2]):
-            check(path_pixels_between(pixels, a, b) == 0,
+            check(path_pixels_between(picture, a, b) == 0,
                   "no line joins the two sides of the cut, %s to %s" % (a, b))
         check(labels.count("cut 3.00 s") == 2, "the cut's time is shown in both panels")
         check(labels.count("4, 6 s") == 2, "the times of one spot share one label")
@@ -291,7 +320,7 @@ def main():
         for panel in range(2):
             places = [starts[panel]] + changes[2 * panel:2 * panel + 2]
             for a, b in zip(places, places[1:]):
-                check(path_pixels_between(pixels, a, b) == 0,
+                check(path_pixels_between(picture, a, b) == 0,
                       "no line joins two parts of the path, %s to %s" % (a, b))
         check(labels.count("settings 2") == 2 and labels.count("settings 3") == 2,
               "each new part is numbered in both panels")
