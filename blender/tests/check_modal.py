@@ -217,6 +217,14 @@ def main(argv):
         state["progress"] += 1
         start(self, *args, **kwargs)
     flycue.blender.export_operator.BakeProgress.__init__ = counted
+    # The startup screen's 3D viewport as a text editor: the steps check the
+    # modal operators' events, progress and files, which no editor changes,
+    # and the viewport's first draw on the virtual display's software
+    # renderer alone takes 6 s of processor time in Blender 4.3 and later,
+    # before the first step.
+    for area in bpy.context.window_manager.windows[0].screen.areas:
+        if area.type == 'VIEW_3D':
+            area.type = 'TEXT_EDITOR'
     bpy.app.timers.register(run_steps, first_interval=POLL)
 
 
