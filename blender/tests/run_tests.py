@@ -407,9 +407,13 @@ bpy.ops.preferences.addon_enable(module="flycue")
 bpy.ops.wm.save_userpref()
 """
 
+# Run before the launcher in the same Blender: which "flycue" Blender
+# imported at its start, without importing one itself.
 LOADED_SCRIPT = """
-import sys, flycue
-sys.exit(0 if flycue.__file__.startswith(%r) else 3)
+import sys
+loaded = getattr(sys.modules.get("flycue"), "__file__", None) or ""
+print("flycue at start: %%s" %% ("the older copy" if loaded.startswith(%r) else
+                                 repr(loaded) if loaded else "none"))
 """
 
 
@@ -437,17 +441,16 @@ def run_installed_copy(executable, scenes, work, first_export):
         fail("enabling the older copy saved no preferences in %s: %s"
              % (config, describe(result)))
         return
-    loaded = blender(executable, ["--python-expr", LOADED_SCRIPT % addons],
-                     env=env)
-    if result.returncode != 0 or loaded.returncode != 0:
-        fail("the older copy is not installed and enabled at start: %s; %s"
-             % (describe(result), describe(loaded)))
-        return
+    enabled = result
     output = os.path.join(work, "beside.json")
     result = blender(executable, [os.path.join(scenes, scene + ".blend"),
+                                  "--python-expr", LOADED_SCRIPT % addons,
                                   "--python", EXPORTER, "--", "--output",
                                   output], env=env)
-    if result.returncode != 0 or read_text(output) != read_text(exported):
+    if enabled.returncode != 0 or "flycue at start: the older copy\n" not in result.stdout:
+        fail("the older copy is not installed and enabled at start: %s; %s"
+             % (describe(enabled), describe(result)))
+    elif result.returncode != 0 or read_text(output) != read_text(exported):
         fail("launcher with an older copy installed and enabled: %s"
              % describe(result))
     else:
