@@ -9,7 +9,11 @@ the view projection or a scene builder in this process, with the same words
 as on the command line. A job without a scene builds scenes from the
 factory settings, as its own Blender would; a "python" job runs a script
 file (its argv) on the factory settings' startup scene, as
-blender -b --factory-startup --python-exit-code 1 --python SCRIPT does. Results hold each job's exit
+blender -b --factory-startup --python-exit-code 1 --python SCRIPT does; a
+"check" job runs one of the in-Blender check scripts (check_import.py and the
+like) as blender -b --factory-startup --python SCRIPT -- ARGS does, and fails
+when the script leaves the session other than it found it (session_state).
+Results hold each job's exit
 status (argparse's usage exit included) and what it printed. A job that
 registers the add-on (the view projection) has it unregistered after it,
 so the next job starts without it, as in a Blender of its own.
@@ -20,6 +24,7 @@ import io
 import json
 import os
 import sys
+import types
 
 import bpy
 
@@ -45,9 +50,106 @@ def run_python(argv):
     return 0
 
 
+# The check scripts' folder: their modules (check_import.py, which the other
+# check scripts import) a check job imports afresh, as in its own process.
+TESTS = os.path.realpath(HERE)
+
+
+FUNCTIONS = (types.FunctionType, types.BuiltinFunctionType, classmethod, staticmethod,
+             property)
+
+
+def session_state():
+    """What a script could leave to the scripts after it in this Blender and
+    that no factory reset takes back: the registered types, the app handlers,
+    the enabled add-ons, the preferences, and every function and class member
+    of the add-on's modules (a check that replaces one to make it fail must
+    put it back). bpy.data is not here: each check job starts from the
+    factory settings."""
+    preferences = bpy.context.preferences
+    settings = {}
+    for group in ("edit", "view", "filepaths", "system", "inputs"):
+        struct = getattr(preferences, group)
+        for prop in struct.bl_rna.properties:
+            if prop.type not in ("POINTER", "COLLECTION"):
+                value = getattr(struct, prop.identifier)
+                settings[group + "." + prop.identifier] = repr(
+                    tuple(value) if getattr(prop, "is_array", False) else value)
+    members = {}
+    for name, module in list(sys.modules.items()):
+        if name.split(".")[0] != "flycue" or module is None:
+            continue
+        for attr, value in vars(module).items():
+            if isinstance(value, FUNCTIONS):
+                members[name + "." + attr] = id(value)
+            if isinstance(value, type) and value.__module__ == name:
+                for key, member in vars(value).items():
+                    if isinstance(member, FUNCTIONS):
+                        members["%s.%s.%s" % (name, attr, key)] = id(member)
+    return {"types": sorted(dir(bpy.types)),
+            "handlers": {name: [repr(f) for f in getattr(bpy.app.handlers, name)]
+                         for name in dir(bpy.app.handlers)
+                         if isinstance(getattr(bpy.app.handlers, name), list)},
+            "add-ons": sorted(preferences.addons.keys()), "preferences": settings,
+            "members": members}
+
+
+def left_behind(before, after):
+    """What differs between two session states, for a message."""
+    said = []
+    for part in before:
+        if part == "members":
+            # A module the script imported first is no change to the others.
+            said += ["replaced %s" % key for key in sorted(before[part])
+                     if key in after[part] and before[part][key] != after[part][key]]
+        elif isinstance(before[part], dict):
+            keys = sorted(set(before[part]) | set(after[part]))
+            said += ["%s %s" % (part, key) for key in keys
+                     if before[part].get(key) != after[part].get(key)]
+        elif before[part] != after[part]:
+            said += ["%s %s" % (part, sorted(set(before[part]) ^ set(after[part])))]
+    return said
+
+
+def run_check(argv):
+    """The check script argv[0] with the words argv[1:] after "--", as in a
+    Blender of its own: the factory settings, the test scripts' modules
+    imported afresh, sys.argv as its command line has it; its exit status.
+    A script that leaves the session otherwise than it found it fails."""
+    bpy.ops.wm.read_factory_settings()
+    for name, module in list(sys.modules.items()):
+        where = getattr(module, "__file__", None) or ""
+        if name.startswith("check_") and os.path.dirname(os.path.realpath(where)) == TESTS:
+            del sys.modules[name]
+    saved = sys.argv[:], sys.path[:]
+    before = session_state()
+    sys.argv[:] = [bpy.app.binary_path, "-b", "--factory-startup", "--python",
+                   argv[0], "--"] + argv[1:]
+    try:
+        with open(argv[0], encoding="utf-8") as stream:
+            code = compile(stream.read(), argv[0], "exec")
+        try:
+            exec(code, {"__name__": "__main__", "__file__": argv[0]})
+            status = 0
+        except SystemExit as error:
+            status = error.code
+    finally:
+        sys.argv[:], sys.path[:] = saved
+    left = left_behind(before, session_state())
+    if left:
+        print("batch: %s left the session changed: %s"
+              % (os.path.basename(argv[0]), "; ".join(left[:10])), file=sys.stderr)
+        return 1
+    if status is None or isinstance(status, int):
+        return status or 0
+    print(status, file=sys.stderr)
+    return 1
+
+
 MAINS = {"export": flycue.blender.command_line.main, "reference": dump_reference.main,
          "view": view_reference.main, "scenes": make_scenes.main,
-         "view-scenes": view_scenes.main, "python": run_python}
+         "view-scenes": view_scenes.main, "python": run_python,
+         "check": run_check}
 
 
 def add_on_registered():

@@ -101,8 +101,17 @@ def unshowable(char):
     return ord(char) < 0x20 or 0x7F <= ord(char) <= 0x9F or char in "\u2028\u2029"
 
 
+def factory_startup(use_empty=False):
+    """The factory startup file's data, as read_factory_settings loads it,
+    without its reset of the preferences and its disabling and enabling of
+    every add-on, nine tenths of its time. No check changes a preference or
+    enables an add-on, and bpy.data, the preferences and the registered
+    types come out the same either way (compared in Blender 3.4 and 5.2)."""
+    bpy.ops.wm.read_homefile(use_factory_startup=True, use_empty=use_empty)
+
+
 def fresh_scene():
-    bpy.ops.wm.read_factory_settings(use_empty=False)
+    factory_startup()
     flycue.register()
     return bpy.context.scene
 

@@ -26,6 +26,7 @@ import mathutils
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 os.pardir))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_import  # noqa: E402
 import flycue.blender.command_line  # noqa: E402
 import flycue.blender.importer  # noqa: E402
 from flycue.blender.compat import animating_fcurves  # noqa: E402
@@ -205,7 +206,7 @@ def check_round_trip(scenes, work):
         first = os.path.join(work, "round-1.json")
         second = os.path.join(work, "round-2.json")
         flycue.blender.bake.export(scene, first, **options, **first_range)
-        bpy.ops.wm.read_factory_settings(use_empty=True)
+        check_import.factory_startup(use_empty=True)
         scene = bpy.context.scene
         scene.render.fps, scene.render.fps_base = fps
         flycue.register()
@@ -403,7 +404,7 @@ def check_skewed_view(scenes, work):
 def check_portrait_fits():
     """The README's portrait numbers: a 1080x1920 camera with vertical sensor
     fit and a 30 mm lens on a 24 mm high sensor, in a 16:9 game window."""
-    bpy.ops.wm.read_factory_settings(use_empty=True)
+    check_import.factory_startup(use_empty=True)
     scene = bpy.context.scene
     scene.render.resolution_x, scene.render.resolution_y = 1080, 1920
     data = bpy.data.cameras.new("Portrait")

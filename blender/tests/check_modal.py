@@ -67,23 +67,31 @@ def step_start():
     camera.keyframe_insert("location", frame=20000)
     scene.frame_set(7)
     state["bake"] = start_bake(state["cancelled"])
-    return 0.5
+    state["waited"] = 0
+    return POLL
 
 
 def step_escape():
+    """Esc once the bake is under way: some keys baked (polled for, up to
+    WAIT_SECONDS), and far from the 20,000 frames' last."""
     bake = state["bake"]
-    check(0 < bake.index < bake.total, "after half a second the bake is at "
-          "%d of %d keys, not under way" % (bake.index, bake.total))
+    if bake.index == 0 and waiting():
+        return AGAIN
+    check(0 < bake.index < bake.total, "the bake is at %d of %d keys, not "
+          "under way" % (bake.index, bake.total))
     check(not os.path.exists(state["cancelled"]),
           "the file is there before the bake ended")
     window = bpy.context.window_manager.windows[0]
     window.event_simulate(type='ESC', value='PRESS')
     window.event_simulate(type='ESC', value='RELEASE')
-    return 0.5
+    state["waited"] = 0
+    return POLL
 
 
 def step_after_escape():
     bake = state["bake"]
+    if not bake.done and waiting():
+        return AGAIN
     scene = bpy.context.scene
     check(bake.done and bake.index < bake.total,
           "Esc did not stop the bake (at %d of %d)" % (bake.index, bake.total))
@@ -97,7 +105,7 @@ def step_after_escape():
     scene.frame_end = 600
     state["bake"] = start_bake(state["finished"])
     state["waited"] = 0
-    return 0.2
+    return POLL
 
 
 def step_file_browser():
@@ -110,23 +118,25 @@ def step_file_browser():
                                             filepath=state["browsed"])
     check(result == {'RUNNING_MODAL'}, "the export operator returned %r "
           "instead of opening the file browser" % (result,))
-    return 1.0
+    state["waited"] = 0
+    return POLL
 
 
 def step_confirm():
     windows = bpy.context.window_manager.windows
+    if len(windows) < 2 and waiting():
+        return AGAIN
     browser = windows[-1]
     check(len(windows) == 2, "the file browser opened no window (%d)"
           % len(windows))
     browser.event_simulate(type='RET', value='PRESS')
     browser.event_simulate(type='RET', value='RELEASE')
     state["waited"] = 0
-    return 0.5
+    return POLL
 
 
 def step_browsed():
-    state["waited"] += 1
-    if not os.path.exists(state["browsed"]) and state["waited"] < 100:
+    if not os.path.exists(state["browsed"]) and waiting():
         return AGAIN
     check(os.path.exists(state["browsed"]), "the export chosen in the file "
           "browser wrote no file")
@@ -138,8 +148,7 @@ def step_browsed():
 
 def step_until_done():
     bake = state["bake"]
-    state["waited"] += 1
-    if not bake.done and state["waited"] < 100:
+    if not bake.done and waiting():
         return AGAIN
     check(bake.done and os.path.exists(state["finished"]),
           "the second bake did not write its file")
@@ -153,8 +162,20 @@ def step_until_done():
 
 
 # A step returns the seconds to wait before the next step, AGAIN to be run
-# again shortly, or None when it was the last.
+# again after POLL seconds, or None when it was the last. A step waits for
+# what it needs (keys baked, Esc taken, a window open, a file written) by
+# polling, up to WAIT_SECONDS, instead of sleeping a fixed time: the window
+# redraws on the virtual display's software renderer all the while, which
+# costs several processors' time per second.
 AGAIN = "again"
+POLL = 0.05
+WAIT_SECONDS = 20.0
+
+
+def waiting():
+    """True while a step may poll once more for what it waits for."""
+    state["waited"] += 1
+    return state["waited"] * POLL < WAIT_SECONDS
 STEPS = [step_start, step_escape, step_after_escape, step_until_done,
          step_file_browser, step_confirm, step_browsed]
 
@@ -169,7 +190,7 @@ def run_steps():
         check(False, "step %s raised %s" % (STEPS[0].__name__, error))
         delay = None
     if delay == AGAIN:
-        return 0.2
+        return POLL
     STEPS.pop(0)
     if delay is None or not STEPS:
         finish()
@@ -196,7 +217,15 @@ def main(argv):
         state["progress"] += 1
         start(self, *args, **kwargs)
     flycue.blender.export_operator.BakeProgress.__init__ = counted
-    bpy.app.timers.register(run_steps, first_interval=1.0)
+    # The startup screen's 3D viewport as a text editor: the steps check the
+    # modal operators' events, progress and files, which no editor changes,
+    # and the viewport's first draw on the virtual display's software
+    # renderer alone takes 6 s of processor time in Blender 4.3 and later,
+    # before the first step.
+    for area in bpy.context.window_manager.windows[0].screen.areas:
+        if area.type == 'VIEW_3D':
+            area.type = 'TEXT_EDITOR'
+    bpy.app.timers.register(run_steps, first_interval=POLL)
 
 
 argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []

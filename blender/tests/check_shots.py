@@ -35,6 +35,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import check_import  # noqa: E402
 from check_import import check, failures, snapshot  # noqa: E402
 import flycue  # noqa: E402
+import flycue.blender.command_line  # noqa: E402
 from flycue.blender import bake, panel, rig_keys  # noqa: E402
 from flycue.blender.event_markers import EVENT_MARKERS_PROPERTY  # noqa: E402
 
@@ -293,13 +294,15 @@ def main(argv):
     check_templates()
     check_refusals(args.work)
     check_panel()
+    # Unregistered as the other check scripts leave it, for a session that
+    # runs more of them (batch.py).
+    if _registered:
+        flycue.unregister()
+        _registered[:] = []
     print("check_shots: %s" % ("%d failures" % len(failures) if failures
                                else "all checks passed"))
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
-    code = main(argv)
-    sys.stdout.flush()
-    os._exit(code)
+    flycue.blender.command_line.run_script(main)

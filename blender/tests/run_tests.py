@@ -407,9 +407,13 @@ bpy.ops.preferences.addon_enable(module="flycue")
 bpy.ops.wm.save_userpref()
 """
 
+# Run before the launcher in the same Blender: which "flycue" Blender
+# imported at its start, without importing one itself.
 LOADED_SCRIPT = """
-import sys, flycue
-sys.exit(0 if flycue.__file__.startswith(%r) else 3)
+import sys
+loaded = getattr(sys.modules.get("flycue"), "__file__", None) or ""
+print("flycue at start: %%s" %% ("the older copy" if loaded.startswith(%r) else
+                                 repr(loaded) if loaded else "none"))
 """
 
 
@@ -437,17 +441,16 @@ def run_installed_copy(executable, scenes, work, first_export):
         fail("enabling the older copy saved no preferences in %s: %s"
              % (config, describe(result)))
         return
-    loaded = blender(executable, ["--python-expr", LOADED_SCRIPT % addons],
-                     env=env)
-    if result.returncode != 0 or loaded.returncode != 0:
-        fail("the older copy is not installed and enabled at start: %s; %s"
-             % (describe(result), describe(loaded)))
-        return
+    enabled = result
     output = os.path.join(work, "beside.json")
     result = blender(executable, [os.path.join(scenes, scene + ".blend"),
+                                  "--python-expr", LOADED_SCRIPT % addons,
                                   "--python", EXPORTER, "--", "--output",
                                   output], env=env)
-    if result.returncode != 0 or read_text(output) != read_text(exported):
+    if enabled.returncode != 0 or "flycue at start: the older copy\n" not in result.stdout:
+        fail("the older copy is not installed and enabled at start: %s; %s"
+             % (describe(enabled), describe(result)))
+    elif result.returncode != 0 or read_text(output) != read_text(exported):
         fail("launcher with an older copy installed and enabled: %s"
              % describe(result))
     else:
@@ -462,52 +465,43 @@ def read_text(path):
         return stream.read()
 
 
-def run_in_blender(executable, scenes, work):
-    result = blender(executable, [
-        "--factory-startup", "--python",
-        os.path.join(HERE, "check_in_blender.py"), "--",
-        "--scenes", scenes, "--work", os.path.join(work, "in-blender")])
-    if result.returncode != 0:
-        fail("in-Blender checks: %s" % describe(result))
-    else:
-        print("ok: in-Blender checks (frame restore, operator, menu, "
-              "number format)")
+# The in-Blender check scripts, each a job of the exporter's batch (batch.py
+# runs it as its own Blender would, and fails it if it leaves the session
+# changed): the script, its words after "--", and what passing means.
+IN_BLENDER_CHECKS = [
+    ("check_in_blender.py", "in-Blender checks",
+     "frame restore, operator, menu, number format"),
+    ("check_import.py", "import checks",
+     "the animation corpus, devices and pipes, markers that bind cameras"),
+    ("check_capture_import.py", "capture import checks",
+     "objects, sizes, keys, gaps, the start time, bad files"),
+    ("check_shots.py", "shot template checks",
+     "the event markers, the rigs, placing one after another, refusals, the panel"),
+]
 
 
-def run_import_checks(executable, work):
-    result = blender(executable, [
-        "--factory-startup", "--python",
-        os.path.join(HERE, "check_import.py"), "--",
-        "--work", os.path.join(work, "import")])
-    if result.returncode != 0:
-        fail("import checks: %s" % describe(result))
-    else:
-        print("ok: import checks (the animation corpus, devices and pipes, "
-              "markers that bind cameras)")
+def plan_in_blender(batch, scenes, work):
+    planned = []
+    for script, what, covers in IN_BLENDER_CHECKS:
+        argv = [os.path.join(HERE, script)]
+        if script == "check_in_blender.py":
+            argv += ["--scenes", scenes]
+        argv += ["--work", os.path.join(work, script[len("check_"):-len(".py")])]
+        planned.append((what, covers, batch.add(None, "check", argv)))
+    return planned
 
 
-def run_capture_import_checks(executable, work):
-    result = blender(executable, [
-        "--factory-startup", "--python",
-        os.path.join(HERE, "check_capture_import.py"), "--",
-        "--work", os.path.join(work, "capture-import")])
-    if result.returncode != 0:
-        fail("capture import checks: %s" % describe(result))
-    else:
-        print("ok: capture import checks (objects, sizes, keys, gaps, the start "
-              "time, bad files)")
-
-
-def run_shot_checks(executable, work):
-    result = blender(executable, [
-        "--factory-startup", "--python",
-        os.path.join(HERE, "check_shots.py"), "--",
-        "--work", os.path.join(work, "shots")])
-    if result.returncode != 0:
-        fail("shot template checks: %s" % describe(result))
-    else:
-        print("ok: shot template checks (the event markers, the rigs, placing one "
-              "after another, refusals, the panel)")
+def check_in_blender(batch, planned):
+    for what, covers, job in planned:
+        result = batch[job]
+        if result is None:
+            continue
+        if result.returncode != 0:
+            said = [line for line in (result.stdout + result.stderr).splitlines()
+                    if "FAIL" in line or line.startswith("batch:")][:10]
+            fail("%s: %s" % (what, "\n    ".join(said) if said else describe(result)))
+        else:
+            print("ok: %s (%s)" % (what, covers))
 
 
 # Blender before 4.2 installs the zip as an add-on, the way Edit >
@@ -739,16 +733,14 @@ def main(argv):
         exports = plan_exports(batch, scenes, work)
         errors = plan_errors(batch, scenes, work)
         warnings = plan_warnings(batch, scenes, work)
+        in_blender = plan_in_blender(batch, scenes, work)
         run_batch(batch, args.blender, work)
         check_exports(batch, exports)
         check_errors(batch, errors)
         check_warnings(batch, warnings)
+        check_in_blender(batch, in_blender)
         run_processes(args.blender, scenes, work, exports[0])
         run_installed_copy(args.blender, scenes, work, exports[0])
-        run_in_blender(args.blender, scenes, work)
-        run_import_checks(args.blender, work)
-        run_capture_import_checks(args.blender, work)
-        run_shot_checks(args.blender, work)
         run_install(args.blender, work)
         if args.exporter_only:
             not_run.append("the host's and the window's checks "
