@@ -3,6 +3,7 @@
 #if defined(FLYCUE_HAVE_CAIRO)
 
 #include <cstdint>
+#include <utility>
 
 #include "CairoShapes.h"
 #include "Yuv420.h"
@@ -24,7 +25,8 @@ VideoCanvas::VideoCanvas(int width, int height)
     : cairo_(std::make_unique<Cairo>()),
       width_(width),
       height_(height),
-      yuv420_(yuv420Size(width, height)),
+      converted_{{std::vector<unsigned char>(yuv420Size(width, height)), DrawnArea(width, height)},
+                 {std::vector<unsigned char>(yuv420Size(width, height)), DrawnArea(width, height)}},
       drawn_(width, height) {
     cairo_->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_->context = cairo_create(cairo_->surface);
@@ -58,10 +60,18 @@ bool VideoCanvas::draw(const FrameShapes& frame) {
     }
     const std::uint32_t ground = (std::uint32_t{frame.ground.red} << 16) |
                                  (std::uint32_t{frame.ground.green} << 8) | frame.ground.blue;
+    // Into the buffer that does not hold the frame drawn last; where the
+    // frame it holds was ground, and the new one is too, it is left alone.
+    Converted& into = converted_[1 - last_];
+    const bool sameGround = into.holdsFrame && into.ground == frame.ground;
     xrgbToYuv420Clearing(cairo_image_surface_get_data(cairo_->surface), width_, height_,
                          static_cast<std::size_t>(cairo_image_surface_get_stride(cairo_->surface)),
-                         yuv420_.data(), ground, &drawn_);
+                         into.yuv420.data(), ground, &drawn_, sameGround ? &into.held : nullptr);
     cairo_surface_mark_dirty(cairo_->surface);
+    std::swap(into.held, drawn_);
+    into.ground = frame.ground;
+    into.holdsFrame = true;
+    last_ = 1 - last_;
     ground_ = frame.ground;
     groundLaid_ = true;
     return true;
@@ -74,7 +84,10 @@ bool VideoCanvas::draw(const FrameShapes& frame) {
 struct VideoCanvas::Cairo {};
 
 VideoCanvas::VideoCanvas(int width, int height)
-    : width_(width), height_(height), drawn_(width, height) {}
+    : width_(width),
+      height_(height),
+      converted_{{{}, DrawnArea(width, height)}, {{}, DrawnArea(width, height)}},
+      drawn_(width, height) {}
 
 VideoCanvas::~VideoCanvas() = default;
 

@@ -205,12 +205,26 @@ void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
     }
 }
 
+// What a run of squares of a row of them needs.
+enum class SquareWork {
+    convert,  // drawn on: read, converted and cleared
+    ground,   // ground now, but perhaps not in out: the ground's bytes laid
+    none,     // ground now and in out already
+};
+
+SquareWork squareWork(const DrawnArea& drawn, const DrawnArea* held, int column, int row) {
+    if (drawn.marked(column, row)) {
+        return SquareWork::convert;
+    }
+    return held == nullptr || held->marked(column, row) ? SquareWork::ground : SquareWork::none;
+}
+
 // Converts the frame and, with clear, leaves every pixel of it ground; with
 // drawn, takes the squares it leaves unmarked to be ground without reading
-// them.
+// them, and with held, those held leaves unmarked too to be in out already.
 void convert(const unsigned char* pixels, int width, int height, std::size_t stride,
-             unsigned char* out, unsigned char* clear, std::uint32_t ground,
-             const DrawnArea* drawn) {
+             unsigned char* out, unsigned char* clear, std::uint32_t ground, const DrawnArea* drawn,
+             const DrawnArea* held) {
     const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
     unsigned char* lumaPlane = out;
     unsigned char* cbPlane = out + w * h;
@@ -220,7 +234,7 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
     const unsigned char groundY = luma(g), groundCb = chromaBlue(g), groundCr = chromaRed(g);
     struct Run {
         int x0, x1;
-        bool marked;
+        SquareWork work;
     };
     std::vector<Run> runs;
     for (std::size_t y = 0; y < h; y += 2) {
@@ -236,25 +250,25 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
             convertRun(rows, 0, width, ground);
             continue;
         }
-        // The runs of squares alike, marked or not, found once a row of them.
+        // The runs of squares alike found once a row of them.
         if (y % DrawnArea::tile == 0) {
             const int row = static_cast<int>(y / DrawnArea::tile);
             runs.clear();
             for (int column = 0; column < drawn->columns();) {
-                const bool marked = drawn->marked(column, row);
+                const SquareWork work = squareWork(*drawn, held, column, row);
                 int end = column + 1;
-                while (end < drawn->columns() && drawn->marked(end, row) == marked) {
+                while (end < drawn->columns() && squareWork(*drawn, held, end, row) == work) {
                     ++end;
                 }
                 runs.push_back(
-                    {column * DrawnArea::tile, std::min(end * DrawnArea::tile, width), marked});
+                    {column * DrawnArea::tile, std::min(end * DrawnArea::tile, width), work});
                 column = end;
             }
         }
         for (const Run& run : runs) {
-            if (run.marked) {
+            if (run.work == SquareWork::convert) {
                 convertRun(rows, run.x0, run.x1, ground);
-            } else {
+            } else if (run.work == SquareWork::ground) {
                 const std::size_t n = static_cast<std::size_t>(run.x1 - run.x0);
                 std::memset(rows.lumaTop + run.x0, groundY, n);
                 std::memset(rows.lumaBottom + run.x0, groundY, n);
@@ -269,10 +283,11 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
 
 void xrgbToYuv420(const unsigned char* pixels, int width, int height, std::size_t stride,
                   unsigned char* out) {
-    convert(pixels, width, height, stride, out, nullptr, 0, nullptr);
+    convert(pixels, width, height, stride, out, nullptr, 0, nullptr, nullptr);
 }
 
 void xrgbToYuv420Clearing(unsigned char* pixels, int width, int height, std::size_t stride,
-                          unsigned char* out, std::uint32_t ground, const DrawnArea* drawn) {
-    convert(pixels, width, height, stride, out, pixels, ground & 0x00ffffffu, drawn);
+                          unsigned char* out, std::uint32_t ground, const DrawnArea* drawn,
+                          const DrawnArea* held) {
+    convert(pixels, width, height, stride, out, pixels, ground & 0x00ffffffu, drawn, held);
 }
