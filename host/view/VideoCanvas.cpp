@@ -51,7 +51,10 @@ bool VideoCanvas::draw(const FrameShapes& frame) {
     } else {
         drawShapesOverGround(cairo_->context, frame);
         drawn_.clear();
-        drawn_.markShapes(frame);
+        drawn_.markShapes(frame, [this](const TextShape& text) {
+            const TextInk ink = textInk(cairo_->context, text);
+            return DrawnArea::InkBox{ink.left, ink.top, ink.right, ink.bottom};
+        });
     }
     cairo_surface_flush(cairo_->surface);
     if (!ok()) {

@@ -9,7 +9,7 @@
 
 // Where the video's frames are drawn: a cairo image of the frame's size,
 // each frame's shapes drawn over it (CairoShapes.h) and converted into the
-// encoder's yuv420p (Yuv420.h), reading only the squares they may have
+// encoder's yuv420p (Yuv420.h), reading only the blocks they may have
 // drawn on (DrawnArea.h). The frames are converted into two buffers in turn,
 // so that the frame drawn last stays as it was, where it was, while the next
 // is drawn (the encoder may still be reading it: EncoderProcess::writeFrame);

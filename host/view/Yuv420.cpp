@@ -1,10 +1,10 @@
 #include "Yuv420.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -205,26 +205,39 @@ void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
     }
 }
 
-// What a run of squares of a row of them needs.
-enum class SquareWork {
-    convert,  // drawn on: read, converted and cleared
-    ground,   // ground now, but perhaps not in out: the ground's bytes laid
-    none,     // ground now and in out already
-};
-
-SquareWork squareWork(const DrawnArea& drawn, const DrawnArea* held, int column, int row) {
-    if (drawn.marked(column, row)) {
-        return SquareWork::convert;
+// n bytes of one value, for runs of a few blocks: four at a time, where a
+// call of memset would cost more than the bytes.
+void fillGround(unsigned char* at, unsigned char value, int n) {
+    const std::uint32_t four = 0x01010101u * value;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::memcpy(at + i, &four, 4);
     }
-    return held == nullptr || held->marked(column, row) ? SquareWork::ground : SquareWork::none;
+    for (; i < n; ++i) {
+        at[i] = value;
+    }
+}
+
+// Calls visit(first, end) for each run of set bits of a word of a row's
+// marks, as columns: first included, end not.
+template <class Visit>
+void forEachRun(std::uint64_t bits, int word, Visit&& visit) {
+    while (bits != 0) {
+        const int first = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> first);
+        visit(64 * word + first, 64 * word + first + length);
+        bits = length + first >= 64 ? 0 : bits & (~std::uint64_t{0} << (first + length));
+    }
 }
 
 // Converts the frame and, with clear, leaves every pixel of it ground; with
-// drawn, takes the squares it leaves unmarked to be ground without reading
+// drawn, takes the blocks it leaves unmarked to be ground without reading
 // them, and with held, those held leaves unmarked too to be in out already.
 void convert(const unsigned char* pixels, int width, int height, std::size_t stride,
              unsigned char* out, unsigned char* clear, std::uint32_t ground, const DrawnArea* drawn,
              const DrawnArea* held) {
+    static_assert(DrawnArea::blockWidth == 8 && DrawnArea::blockHeight == 2,
+                  "a block is what the conversion takes at once");
     const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
     unsigned char* lumaPlane = out;
     unsigned char* cbPlane = out + w * h;
@@ -232,11 +245,6 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
     const Channels g = {static_cast<int>((ground >> 16) & 0xff),
                         static_cast<int>((ground >> 8) & 0xff), static_cast<int>(ground & 0xff)};
     const unsigned char groundY = luma(g), groundCb = chromaBlue(g), groundCr = chromaRed(g);
-    struct Run {
-        int x0, x1;
-        SquareWork work;
-    };
-    std::vector<Run> runs;
     for (std::size_t y = 0; y < h; y += 2) {
         const RowPair rows = {pixels + stride * y,
                               pixels + stride * (y + 1),
@@ -250,31 +258,25 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
             convertRun(rows, 0, width, ground);
             continue;
         }
-        // The runs of squares alike found once a row of them.
-        if (y % DrawnArea::tile == 0) {
-            const int row = static_cast<int>(y / DrawnArea::tile);
-            runs.clear();
-            for (int column = 0; column < drawn->columns();) {
-                const SquareWork work = squareWork(*drawn, held, column, row);
-                int end = column + 1;
-                while (end < drawn->columns() && squareWork(*drawn, held, end, row) == work) {
-                    ++end;
-                }
-                runs.push_back(
-                    {column * DrawnArea::tile, std::min(end * DrawnArea::tile, width), work});
-                column = end;
-            }
-        }
-        for (const Run& run : runs) {
-            if (run.work == SquareWork::convert) {
-                convertRun(rows, run.x0, run.x1, ground);
-            } else if (run.work == SquareWork::ground) {
-                const std::size_t n = static_cast<std::size_t>(run.x1 - run.x0);
-                std::memset(rows.lumaTop + run.x0, groundY, n);
-                std::memset(rows.lumaBottom + run.x0, groundY, n);
-                std::memset(rows.cb + run.x0 / 2, groundCb, n / 2);
-                std::memset(rows.cr + run.x0 / 2, groundCr, n / 2);
-            }
+        const int row = static_cast<int>(y / 2);
+        const std::uint64_t* drawnBits = drawn->rowBits(row);
+        const std::uint64_t* heldBits = held != nullptr ? held->rowBits(row) : nullptr;
+        auto xOf = [width](int column) { return std::min(column * DrawnArea::blockWidth, width); };
+        for (int word = 0; word < drawn->wordsPerRow(); ++word) {
+            forEachRun(drawnBits[word], word,
+                       [&](int first, int end) { convertRun(rows, xOf(first), xOf(end), ground); });
+            // Ground now; perhaps not in out.
+            const int columnsHere = std::min(drawn->columns() - 64 * word, 64);
+            const std::uint64_t inRow =
+                columnsHere == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columnsHere) - 1;
+            const std::uint64_t mayDiffer = heldBits != nullptr ? heldBits[word] : inRow;
+            forEachRun(mayDiffer & ~drawnBits[word] & inRow, word, [&](int first, int end) {
+                const int x0 = xOf(first), x1 = xOf(end);
+                fillGround(rows.lumaTop + x0, groundY, x1 - x0);
+                fillGround(rows.lumaBottom + x0, groundY, x1 - x0);
+                fillGround(rows.cb + x0 / 2, groundCb, (x1 - x0) / 2);
+                fillGround(rows.cr + x0 / 2, groundCr, (x1 - x0) / 2);
+            });
         }
     }
 }
