@@ -2,11 +2,42 @@
 
 #if defined(FLYCUE_HAVE_CAIRO)
 
+#include <bit>
 #include <cstdint>
 #include <utility>
 
 #include "CairoShapes.h"
 #include "Yuv420.h"
+
+namespace {
+
+// Asks for the image's memory in the blocks the frame will draw on before
+// cairo draws: the image is larger than a processor's own cache and the
+// lines lie scattered over it, so that cairo's blending of their edges and
+// then the conversion would otherwise wait on memory a line at a time.
+void fetchBlocks(const unsigned char* pixels, std::size_t stride, const DrawnArea& blocks) {
+#if defined(__GNUC__)
+    for (int row = 0; row < blocks.rows(); ++row) {
+        const unsigned char* top =
+            pixels + stride * static_cast<std::size_t>(row * DrawnArea::blockHeight);
+        for (int word = 0; word < blocks.wordsPerRow(); ++word) {
+            for (std::uint64_t bits = blocks.rowBits(row)[word]; bits != 0; bits &= bits - 1) {
+                const int column = 64 * word + std::countr_zero(bits);
+                const unsigned char* at =
+                    top + 4 * static_cast<std::size_t>(column * DrawnArea::blockWidth);
+                __builtin_prefetch(at, 1);
+                __builtin_prefetch(at + stride, 1);
+            }
+        }
+    }
+#else
+    (void)pixels;
+    (void)stride;
+    (void)blocks;
+#endif
+}
+
+}  // namespace
 
 struct VideoCanvas::Cairo {
     cairo_surface_t* surface = nullptr;
@@ -49,12 +80,15 @@ bool VideoCanvas::draw(const FrameShapes& frame) {
         drawShapes(cairo_->context, frame);
         drawn_.markAll();
     } else {
-        drawShapesOverGround(cairo_->context, frame);
         drawn_.clear();
         drawn_.markShapes(frame, [this](const TextShape& text) {
             const TextInk ink = textInk(cairo_->context, text);
             return DrawnArea::InkBox{ink.left, ink.top, ink.right, ink.bottom};
         });
+        fetchBlocks(cairo_image_surface_get_data(cairo_->surface),
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(cairo_->surface)),
+                    drawn_);
+        drawShapesOverGround(cairo_->context, frame);
     }
     cairo_surface_flush(cairo_->surface);
     if (!ok()) {
