@@ -65,6 +65,15 @@ void convertSquare(const unsigned char* top, const unsigned char* bottom, int x,
     cr[x / 2] = chromaRed(mean);
 }
 
+// One colour's bytes, for blocks of it: the last such colour met, kept from
+// block to block (most often the ground).
+struct Converted {
+    std::uint32_t colour = 0;  // the colour's red, green and blue, 0x00RRGGBB
+    unsigned char y = 16, cb = 128, cr = 128;
+};
+
+constexpr std::uint32_t mixed = 0xffffffff;
+
 #if defined(FLYCUE_YUV420_SSE2)
 
 // Eight pixels' channels, each in a 16-bit lane.
@@ -110,14 +119,6 @@ std::uint32_t chromaLanes(const Lanes& mean, short fromRed, short fromGreen, sho
         _mm_packus_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), _mm_setzero_si128());
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
 }
-
-// One colour's bytes, for runs of it.
-struct Converted {
-    std::uint32_t colour = 0;  // the colour's red, green and blue, 0x00RRGGBB
-    unsigned char y = 16, cb = 128, cr = 128;
-};
-
-constexpr std::uint32_t mixed = 0xffffffff;
 
 // Pixels x to x + 7 of two rows. Most of a frame is its ground: eight
 // pixels of one colour in both rows take that colour's bytes, worked out
@@ -175,12 +176,10 @@ struct RowPair {
 };
 
 // Converts pixels x0 to x1 of the rows (x0 a multiple of 8), and clears them.
-void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
+void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground, Converted& run) {
     const std::uint32_t groundWord = 0xff000000u | ground;
     int x = x0;
 #if defined(FLYCUE_YUV420_SSE2)
-    Converted run;
-    run.colour = mixed;
     const __m128i groundWords = _mm_set1_epi32(static_cast<int>(groundWord));
     for (; x + 8 <= x1; x += 8) {
         const std::uint32_t colour = convertEight(rows.top, rows.bottom, x, rows.lumaTop,
@@ -193,6 +192,8 @@ void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
             }
         }
     }
+#else
+    (void)run;
 #endif
     for (; x < x1; x += 2) {
         convertSquare(rows.top, rows.bottom, x, rows.lumaTop, rows.lumaBottom, rows.cb, rows.cr);
@@ -245,6 +246,7 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
     const Channels g = {static_cast<int>((ground >> 16) & 0xff),
                         static_cast<int>((ground >> 8) & 0xff), static_cast<int>(ground & 0xff)};
     const unsigned char groundY = luma(g), groundCb = chromaBlue(g), groundCr = chromaRed(g);
+    Converted run{ground, groundY, groundCb, groundCr};
     for (std::size_t y = 0; y < h; y += 2) {
         const RowPair rows = {pixels + stride * y,
                               pixels + stride * (y + 1),
@@ -255,7 +257,7 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
                               clear != nullptr ? clear + stride * y : nullptr,
                               stride};
         if (drawn == nullptr) {
-            convertRun(rows, 0, width, ground);
+            convertRun(rows, 0, width, ground, run);
             continue;
         }
         const int row = static_cast<int>(y / 2);
@@ -263,8 +265,9 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
         const std::uint64_t* heldBits = held != nullptr ? held->rowBits(row) : nullptr;
         auto xOf = [width](int column) { return std::min(column * DrawnArea::blockWidth, width); };
         for (int word = 0; word < drawn->wordsPerRow(); ++word) {
-            forEachRun(drawnBits[word], word,
-                       [&](int first, int end) { convertRun(rows, xOf(first), xOf(end), ground); });
+            forEachRun(drawnBits[word], word, [&](int first, int end) {
+                convertRun(rows, xOf(first), xOf(end), ground, run);
+            });
             // Ground now; perhaps not in out.
             const int columnsHere = std::min(drawn->columns() - 64 * word, 64);
             const std::uint64_t inRow =
