@@ -7,7 +7,9 @@ a stand-in on PATH that records the real ffmpeg's CPU time. The host's share
 of a frame is its own CPU time with the video less its time without, over the
 frames; ffmpeg's share is its CPU time over the frames (its threads added up).
 With --against OTHER_HOST the same session is played by another build and
-ffmpeg's PSNR of one video against the other is printed (dB, higher is
+the two videos are compared: how many decoded frames are the same to the
+byte (their MD5s), the largest difference of a byte in the first frames
+that are not, and ffmpeg's PSNR of one against the other (dB, higher is
 closer; the same picture encoded twice apart scores in the high 40s). With
 --cpus the programs run on those processors alone (os.sched_setaffinity),
 as on a machine of that many.
@@ -65,6 +67,46 @@ def psnr(video, other):
     return lines[-1].split("PSNR ", 1)[-1] if lines else "no PSNR line from ffmpeg"
 
 
+def frame_hashes(video):
+    """The MD5 of each decoded frame, in order."""
+    result = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-i", video,
+                             "-map", "0:v", "-f", "framemd5", "-"],
+                            capture_output=True, text=True, check=True)
+    return [line.rsplit(",", 1)[-1].strip() for line in result.stdout.splitlines()
+            if line and not line.startswith("#")]
+
+
+def largest_difference(video, other, frames):
+    """The largest difference of a byte (yuv420p) between the decoded frames of those numbers."""
+    select = "select=" + "+".join("eq(n\\,%d)" % n for n in frames)
+
+    def decoded(path):
+        return subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-i", path,
+                               "-vf", select, "-fps_mode", "passthrough", "-f", "rawvideo",
+                               "-pix_fmt", "yuv420p", "-"],
+                              capture_output=True, check=True).stdout
+
+    mine, theirs = decoded(video), decoded(other)
+    if not mine or len(mine) != len(theirs):
+        return None
+    return max(abs(a - b) for a, b in zip(mine, theirs))
+
+
+def compare(video, other):
+    """A line saying how far apart the decoded frames of the two videos are."""
+    mine, theirs = frame_hashes(video), frame_hashes(other)
+    same = sum(1 for a, b in zip(mine, theirs) if a == b)
+    line = "decoded frames: %d of %d the same to the byte" % (same, len(mine))
+    if len(mine) != len(theirs):
+        return line + " (the other video has %d frames)" % len(theirs)
+    differing = [n for n, (a, b) in enumerate(zip(mine, theirs)) if a != b]
+    if differing:
+        largest = largest_difference(video, other, differing[:10])
+        line += "; the largest difference of a byte in the first %d that are not: %s" % (
+            min(len(differing), 10), "unknown" if largest is None else largest)
+    return line
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", default="build/release/bin",
@@ -119,6 +161,7 @@ def main():
         if options.against:
             other = os.path.join(work, "other.mp4")
             play(os.path.abspath(options.against), data, seconds, other, path)
+            print("against %s: %s" % (options.against, compare(video, other)))
             print("against %s: PSNR %s" % (options.against, psnr(video, other)))
 
 

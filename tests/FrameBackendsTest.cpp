@@ -254,40 +254,77 @@ TEST_F(FrameBackendsTest, TheComparisonTellsTwoFramesApart) {
 }
 
 TEST_F(FrameBackendsTest, TheVideosCanvasDrawsEachFrameAsAFreshImageWould) {
-    // The canvas keeps its image between frames, reads only the squares
-    // the shapes may cover and lays its ground again as it converts: a
-    // frame drawn after another comes out byte for byte as the conversion
-    // of the frame drawn alone.
+    // The canvas keeps its image between frames, reads only the blocks the
+    // shapes may cover, lays its ground again as it converts, and converts
+    // into two buffers in turn, each written again only where its earlier
+    // frame or the new one may differ from the ground: each frame drawn
+    // after others comes out byte for byte as the conversion of the frame
+    // drawn alone.
+    struct Frame {
+        float fov;
+        bool cameraSet;
+        int pitch;  // the camera's, 0 as playOnTheField has it
+        const char* caption;
+    };
     struct Case {
         const char* note;
-        float before, after;  // fields of view, the second frame's drawn
-        bool cameraSet;
+        std::vector<Frame> frames;
         int width, height;
     };
     const Case cases[] = {
-        {"a frame after another", 80.0f, 70.0f, true, 640, 360},
-        {"after a pose that could not be drawn", 200.0f, 80.0f, true, 640, 360},
-        {"a dimmed frame after a bright one", 80.0f, 80.0f, false, 640, 360},
-        {"sides that are no whole number of squares", 70.0f, 80.0f, true, 602, 338},
+        {"frames one after another, into both buffers twice",
+         {{80.0f, true, 0, "first"},
+          {70.0f, true, 0, "second"},
+          {60.0f, true, 0, "third"},
+          {90.0f, true, 0, "fourth"}},
+         640,
+         360},
+        {"after a pose that could not be drawn",
+         {{200.0f, true, 0, "first"}, {80.0f, true, 0, "second"}, {80.0f, true, 0, "third"}},
+         640,
+         360},
+        {"a dimmed frame after a bright one, and bright again",
+         {{80.0f, true, 0, "first"}, {80.0f, false, 0, "second"}, {80.0f, true, 0, "third"}},
+         640,
+         360},
+        {"frames that draw little after ones that drew much",
+         {{100.0f, true, 0, "first"},
+          {100.0f, true, 0, "second"},
+          {60.0f, true, 14000, ""},
+          {60.0f, true, 14000, ""}},
+         640,
+         360},
+        {"a long caption of wide and low glyphs, then short ones",
+         {{80.0f, true, 0, "replay 1:23.45   WWW jgpq\u00b0 \u2026 MMM"},
+          {80.0f, true, 0, "r"},
+          {80.0f, true, 0, "j"}},
+         1280,
+         720},
+        {"sides that are no whole number of blocks",
+         {{70.0f, true, 0, "first"}, {80.0f, true, 0, "second"}, {75.0f, true, 0, "third"}},
+         602,
+         338},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
         VideoCanvas canvas(c.width, c.height);
         ASSERT_TRUE(canvas.ok());
-        FrameShapes first, second;
-        const Scene before = playOnTheField(c.before), after = playOnTheField(c.after);
-        viewFrame({before.camera, true, before.ball, before.cars}, arena->segments(), 16.0 / 9.0,
-                  c.width, c.height, "first", first);
-        viewFrame({after.camera, c.cameraSet, after.ball, after.cars}, arena->segments(),
-                  16.0 / 9.0, c.width, c.height, "second", second);
-        ASSERT_TRUE(canvas.draw(first));
-        ASSERT_TRUE(canvas.draw(second));
-        CairoImage alone(c.width, c.height);
-        drawShapes(alone.context(), second);
-        ASSERT_TRUE(alone.picture().has_value());
-        std::vector<unsigned char> want(yuv420Size(c.width, c.height));
-        xrgbToYuv420(alone.data(), c.width, c.height, alone.stride(), want.data());
-        EXPECT_TRUE(canvas.yuv420() == want);
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Frame& f = c.frames[i];
+            Scene scene = playOnTheField(f.fov);
+            scene.camera.rotation.Pitch = f.pitch == 0 ? scene.camera.rotation.Pitch : f.pitch;
+            FrameShapes shapes;
+            viewFrame({scene.camera, f.cameraSet, scene.ball, scene.cars}, arena->segments(),
+                      16.0 / 9.0, c.width, c.height, f.caption, shapes);
+            ASSERT_TRUE(canvas.draw(shapes));
+            CairoImage alone(c.width, c.height);
+            drawShapes(alone.context(), shapes);
+            ASSERT_TRUE(alone.picture().has_value());
+            std::vector<unsigned char> want(yuv420Size(c.width, c.height));
+            xrgbToYuv420(alone.data(), c.width, c.height, alone.stride(), want.data());
+            EXPECT_TRUE(canvas.yuv420() == want);
+        }
     }
 }
 

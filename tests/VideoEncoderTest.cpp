@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EncoderProcess.h"
 #include "ViewVideo.h"
 #include "Yuv420.h"
 #include "support/HostRunner.h"
@@ -20,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "HostProgram.h"
@@ -141,6 +143,81 @@ TEST_F(VideoEncoderTest, AnEncoderWithoutProgressIsStoppedWithinTheStatedTime) {
                                " for 0.5 s; it was stopped and the unfinished video removed\n");
         EXPECT_EQ(readFile(video), "the earlier video");
         EXPECT_EQ(namesIn(folder.path()), "view.mp4;") << "no unfinished file left";
+    }
+}
+
+TEST_F(VideoEncoderTest, AnEncoderThatEndsEarlyIsReportedAndTheHostGoesOn) {
+    // Its input closed under the host's writes: the host is not ended by
+    // the broken pipe, says what happened and leaves no file.
+    struct Case {
+        const char* note;
+        const char* script;
+        std::string error;  // after "the encoder ffmpeg "
+    };
+    const Case cases[] = {
+        {"it fails at once, saying why", "echo 'no such codec' >&2\nexit 3",
+         "failed writing {}: it ended with exit status 3 (ffmpeg said: no such codec)"},
+        {"it reads a little and ends without a word", "/usr/bin/head -c 1000 > /dev/null",
+         "stopped reading frames for {}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        path.ffmpeg(c.script);
+        std::string video = folder.write("view.mp4", "the earlier video").string();
+        HostRun run = runHostWith(videoRun(video));
+        EXPECT_EQ(run.status, 1);
+        std::string error = c.error;
+        error.replace(error.find("{}"), 2, video);
+        EXPECT_EQ(run.err, "flycue-host: the encoder ffmpeg " + error + "\n");
+        EXPECT_EQ(readFile(video), "the earlier video");
+        EXPECT_EQ(namesIn(folder.path()), "view.mp4;");
+    }
+}
+
+TEST_F(VideoEncoderTest, FramesReachTheEncoderAsTheyWereHandedOver) {
+    // The video draws each frame into one of two buffers in turn and lends
+    // it to the encoder: a frame's buffer is drawn over once the next frame
+    // has been handed over. An encoder that starts reading late still reads
+    // every frame as it was, whether the frames were lent or copied.
+    struct Case {
+        const char* note;
+        std::size_t size;
+        bool lent;
+    };
+    const Case cases[] = {
+        {"a 1280 x 720 frame, lent", yuv420Size(1280, 720), true},
+        {"just more than the largest pipe holds, lent", (std::size_t{1} << 20) + 2, true},
+        {"a frame smaller than the pipe's least, copied", 3000, false},
+    };
+    path.ffmpeg("/bin/sleep 0.2\nexec /bin/cat > \"$out\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        const fs::path out = folder.path() / "frames";
+        EncoderProcess encoder;
+        ASSERT_TRUE(encoder.start({"ffmpeg", "file:" + out.string()}, out, 30.0))
+            << encoder.error();
+        constexpr int frames = 6;
+        auto content = [&](int frame, std::size_t i) {
+            return static_cast<unsigned char>((i * 7 + static_cast<std::size_t>(frame) * 13) % 251);
+        };
+        std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(c.size),
+                                                 std::vector<unsigned char>(c.size)};
+        std::string want;
+        for (int frame = 0; frame < frames; ++frame) {
+            std::vector<unsigned char>& buffer = buffers[frame % 2];
+            // Drawn over: first scribbled on, then the frame itself.
+            std::fill(buffer.begin(), buffer.end(), 0xee);
+            for (std::size_t i = 0; i < c.size; ++i) {
+                buffer[i] = content(frame, i);
+                want += static_cast<char>(buffer[i]);
+            }
+            ASSERT_TRUE(encoder.writeFrame(buffer.data(), buffer.size())) << frame;
+#if defined(__linux__)
+            EXPECT_EQ(encoder.lendsFrames(), c.lent);
+#endif
+        }
+        ASSERT_TRUE(encoder.finish()) << encoder.error();
+        EXPECT_TRUE(readFile(out) == want) << "the frames as they were handed over";
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawnArea.h"
 #include "ViewLook.h"
 #include "Yuv420.h"
 
@@ -193,6 +194,51 @@ TEST(Yuv420Test, ClearingConvertsAlikeAndLeavesTheGround) {
         }
         // The rows' padding is not the image's.
         ASSERT_EQ(cleared.bytes[cleared.stride * index(y + 1) - 1], 0xa5);
+    }
+}
+
+TEST(Yuv420Test, AnEarlierFramesBytesAreWrittenOnlyWhereTheyMayDiffer) {
+    // Blocks of eight pixels of two rows: drawn ones are converted and
+    // cleared, ones only the earlier frame held get the ground's bytes, and
+    // the rest of out is left as it was (ground already, as its frame had).
+    const int width = 32, height = 4;  // four blocks a row, two rows of them
+    Image image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.set(x, y, x < 8 && y < 2 ? Rgb{200, 10, 10} : viewGround);
+        }
+    }
+    DrawnArea drawn(width, height), held(width, height);
+    drawn.markBox(0, 0, 7, 1);  // block 0 of row 0: drawn now
+    held.markBox(0, 0, 7, 1);   // ... and before
+    held.markBox(8, 2, 15, 3);  // block 1 of row 1: drawn before only
+    const std::vector<unsigned char> plain = image.converted();
+    const unsigned char untouched = 0x77;
+    std::vector<unsigned char> out(plain.size(), untouched);
+    const std::uint32_t ground = (std::uint32_t{viewGround.red} << 16) |
+                                 (std::uint32_t{viewGround.green} << 8) | viewGround.blue;
+    xrgbToYuv420Clearing(image.bytes.data(), width, height, image.stride, out.data(), ground,
+                         &drawn, &held);
+    const std::size_t lumaSize = index(width * height), chromaSize = lumaSize / 4;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            SCOPED_TRACE(::testing::Message() << x << "," << y);
+            const int block = x / 8 + 4 * (y / 2);
+            const std::size_t at = index(y * width + x);
+            const std::size_t chroma = index((y / 2) * (width / 2) + x / 2);
+            if (block == 0 || block == 5) {
+                EXPECT_EQ(out[at], plain[at]) << "luma";
+                EXPECT_EQ(out[lumaSize + chroma], plain[lumaSize + chroma]) << "Cb";
+                EXPECT_EQ(out[lumaSize + chromaSize + chroma],
+                          plain[lumaSize + chromaSize + chroma])
+                    << "Cr";
+            } else {
+                EXPECT_EQ(out[at], untouched) << "luma";
+                EXPECT_EQ(out[lumaSize + chroma], untouched) << "Cb";
+                EXPECT_EQ(out[lumaSize + chromaSize + chroma], untouched) << "Cr";
+            }
+            EXPECT_EQ(image.at(x, y), viewGround) << "cleared";
+        }
     }
 }
 

@@ -9,6 +9,20 @@ void setColour(cairo_t* cr, Rgb colour, double opacity = 1.0) {
                           opacity);
 }
 
+void chooseFace(cairo_t* cr) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+// Where a text's baseline begins, in the context's face at the text's size.
+double textStart(cairo_t* cr, const TextShape& text) {
+    if (text.anchor == TextAnchor::start) {
+        return text.at.x;
+    }
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.content.c_str(), &extents);
+    return text.at.x - extents.x_advance / 2.0;
+}
+
 struct ShapeDrawer {
     cairo_t* cr;
 
@@ -37,13 +51,7 @@ struct ShapeDrawer {
 
     void operator()(const TextShape& text) const {
         cairo_set_font_size(cr, text.size);
-        double x = text.at.x;
-        if (text.anchor == TextAnchor::middle) {
-            cairo_text_extents_t extents;
-            cairo_text_extents(cr, text.content.c_str(), &extents);
-            x -= extents.x_advance / 2.0;
-        }
-        cairo_move_to(cr, x, text.at.y);
+        cairo_move_to(cr, textStart(cr, text), text.at.y);
         setColour(cr, text.colour);
         cairo_show_text(cr, text.content.c_str());
         cairo_new_path(cr);
@@ -65,8 +73,20 @@ void drawShapes(cairo_t* cr, const FrameShapes& frame) {
 void drawShapesOverGround(cairo_t* cr, const FrameShapes& frame) {
     cairo_save(cr);
     cairo_new_path(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    chooseFace(cr);
     ShapeDrawer drawer{cr};
     frame.forEach(drawer);
     cairo_restore(cr);
+}
+
+TextInk textInk(cairo_t* cr, const TextShape& text) {
+    cairo_save(cr);
+    chooseFace(cr);
+    cairo_set_font_size(cr, text.size);
+    const double x = textStart(cr, text);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.content.c_str(), &extents);
+    cairo_restore(cr);
+    return {x + extents.x_bearing, text.at.y + extents.y_bearing,
+            x + extents.x_bearing + extents.width, text.at.y + extents.y_bearing + extents.height};
 }

@@ -20,6 +20,10 @@ bool EncoderProcess::write(const void*, std::size_t) {
     return false;
 }
 
+bool EncoderProcess::writeFrame(const void*, std::size_t) {
+    return false;
+}
+
 bool EncoderProcess::finish() {
     return false;
 }
@@ -30,7 +34,7 @@ bool EncoderProcess::finish() {
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +56,43 @@ std::uintmax_t outputSize(const std::filesystem::path& path) {
     std::uintmax_t size = std::filesystem::file_size(path, ec);
     return ec ? 0 : size;
 }
+
+// A write into a pipe that its reader has closed raises SIGPIPE, which would
+// end the host without a word: held back on this thread while bytes go to
+// the program, and one that a write raised taken back, so that the write's
+// error return alone reports it.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipeSignal_);
+        sigaddset(&pipeSignal_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal_, &previous_);
+    }
+    ~PipeSignalHeld() {
+        // Held back already before, a pending one is not ours to take.
+        if (raised_ && sigismember(&previous_, SIGPIPE) == 0) {
+            const timespec none{0, 0};
+            sigtimedwait(&pipeSignal_, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+    void raised() { raised_ = true; }
+
+private:
+    sigset_t pipeSignal_;
+    sigset_t previous_;
+    bool raised_ = false;
+};
+
+#if defined(__linux__)
+// The most a pipe may be made to hold without privileges (the kernel's
+// fs.pipe-max-size by default).
+constexpr std::size_t largestPipe = std::size_t{1} << 20;
+constexpr std::size_t pageSize = 4096;
+#endif
 
 }  // namespace
 
@@ -93,18 +134,15 @@ bool EncoderProcess::start(const std::vector<std::string>& argv,
                            const std::filesystem::path& output, double stallSeconds) {
     output_ = output;
     stallSeconds_ = stallSeconds;
-    // A socket rather than a pipe: writing with MSG_NOSIGNAL turns a program
-    // that stopped reading into an error return instead of a SIGPIPE.
+    // A pipe, so that frames can be lent to it (writeFrame); ends[1] is ours.
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    if (pipe2(ends, O_CLOEXEC) != 0) {
         error_ = std::strerror(errno);
         return false;
     }
-    shutdown(ends[0], SHUT_RD);
-    shutdown(ends[1], SHUT_WR);
     // Our end never blocks: a wait for the program to read is a poll with a
     // deadline.
-    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     std::error_code ignored;
     std::string name =
         (std::filesystem::temp_directory_path(ignored) / "flycue-encoder-XXXXXX").string();
@@ -114,7 +152,7 @@ bool EncoderProcess::start(const std::vector<std::string>& argv,
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (log_ >= 0) {
         posix_spawn_file_actions_adddup2(&actions, log_, STDERR_FILENO);
@@ -140,15 +178,17 @@ bool EncoderProcess::start(const std::vector<std::string>& argv,
     int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(ends[1]);
+    close(ends[0]);
     if (failed != 0) {
-        close(ends[0]);
+        close(ends[1]);
         error_ = failed == ENOENT ? fmt::format("{} was not found on PATH", argv[0])
                                   : fmt::format("{}: {}", argv[0], std::strerror(failed));
         return false;
     }
-    input_ = ends[0];
+    input_ = ends[1];
     process_ = pid;
+    fittedFrame_ = 0;
+    lending_ = false;
     return true;
 }
 
@@ -175,10 +215,44 @@ bool EncoderProcess::waitUntilWritable() {
     }
 }
 
-bool EncoderProcess::write(const void* data, std::size_t size) {
-    const char* bytes = static_cast<const char*>(data);
+void EncoderProcess::fitInputTo(std::size_t frameSize) {
+    fittedFrame_ = frameSize;
+    lending_ = false;
+#if defined(__linux__)
+    // Once a frame has been handed over whole, what the pipe still holds is
+    // of that frame alone when it holds less than a frame: every byte before
+    // has been read, and the frame before may be drawn over. The pipe is made
+    // as large as that allows, in whole pages, so that the program takes each
+    // frame in few reads.
+    std::size_t capacity = pageSize;
+    while (2 * capacity < frameSize && 2 * capacity <= largestPipe) {
+        capacity *= 2;
+    }
+    // Refused (a user's pipe allowance used up), the pipe keeps its size.
+    fcntl(input_, F_SETPIPE_SZ, static_cast<int>(capacity));
+    const int held = fcntl(input_, F_GETPIPE_SZ);
+    lending_ = held > 0 && static_cast<std::size_t>(held) < frameSize;
+#endif
+}
+
+bool EncoderProcess::send(const char* bytes, std::size_t size, bool lend) {
+    PipeSignalHeld held;
     while (size > 0 && input_ >= 0) {
-        ssize_t sent = send(input_, bytes, size, MSG_NOSIGNAL);
+        ssize_t sent = 0;
+#if defined(__linux__)
+        if (lend) {
+            // The pipe takes references to the pages, which the program's
+            // reads copy from. (A program that passed them on unread, by
+            // splicing its input into another pipe, would see them drawn
+            // over; ffmpeg reads its input.)
+            iovec part{const_cast<char*>(bytes), size};
+            sent = vmsplice(input_, &part, 1, SPLICE_F_NONBLOCK);
+        } else {
+            sent = ::write(input_, bytes, size);
+        }
+#else
+        sent = ::write(input_, bytes, size);
+#endif
         if (sent > 0) {
             bytes += sent;
             size -= static_cast<std::size_t>(sent);
@@ -192,11 +266,28 @@ bool EncoderProcess::write(const void* data, std::size_t size) {
                 continue;
             }
             stalled_ = true;
+        } else if (sent < 0 && lend && (errno == ENOSYS || errno == EINVAL)) {
+            // A system that lends no pages: copied from here on.
+            lend = lending_ = false;
+            continue;
+        } else if (sent < 0 && errno == EPIPE) {
+            held.raised();
         }
         closeInput();
         return false;
     }
     return input_ >= 0;
+}
+
+bool EncoderProcess::write(const void* data, std::size_t size) {
+    return send(static_cast<const char*>(data), size, false);
+}
+
+bool EncoderProcess::writeFrame(const void* data, std::size_t size) {
+    if (input_ >= 0 && size != fittedFrame_) {
+        fitInputTo(size);
+    }
+    return send(static_cast<const char*>(data), size, lending_);
 }
 
 bool EncoderProcess::finish() {

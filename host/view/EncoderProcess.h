@@ -29,10 +29,19 @@ public:
     // Hands the bytes to the program. False once the program stopped reading
     // or went stallSeconds without taking any (stalled() then).
     bool write(const void* data, std::size_t size);
+    // The same for a frame, lent rather than copied where the system allows
+    // it: the program's input then holds less than a frame, and it reads
+    // from the frame's own memory. The bytes must stay unchanged until the
+    // next frame of as many bytes has been handed over, or finish() has
+    // returned; by then the program has read them.
+    bool writeFrame(const void* data, std::size_t size);
     // Closes the program's input and waits for it. True when it ended with
     // exit status 0; otherwise error() says how it ended.
     bool finish();
 
+    // Whether frames are lent rather than copied (writeFrame), as the frame
+    // size handed over last allowed.
+    bool lendsFrames() const { return lending_; }
     // Whether the program was stopped for going without progress.
     bool stalled() const { return stalled_; }
     double stallSeconds() const { return stallSeconds_; }
@@ -45,9 +54,13 @@ private:
     void readMessages();
     bool waitUntilWritable();
     void closeInput();
+    bool send(const char* bytes, std::size_t size, bool lend);
+    void fitInputTo(std::size_t frameSize);
 
-    int input_ = -1;  // our end of the program's standard input
-    int log_ = -1;    // an unnamed file that receives its standard error
+    int input_ = -1;               // our end of the program's standard input, a pipe
+    std::size_t fittedFrame_ = 0;  // the frame size the pipe was fitted to
+    bool lending_ = false;         // frames are lent to it (vmsplice)
+    int log_ = -1;                 // an unnamed file that receives its standard error
     std::string messages_;
     long process_ = -1;
     std::filesystem::path output_;

@@ -99,8 +99,10 @@ void ViewVideo::addFrame(const hostsim::FrameRecord& record, float animationTime
         encoderStopped_ = true;
         return;
     }
+    // Lent to the encoder: the canvas leaves it as it is until the next
+    // frame has been handed over.
     const std::vector<unsigned char>& frame = canvas_->yuv420();
-    if (!encoder_.write(frame.data(), frame.size())) {
+    if (!encoder_.writeFrame(frame.data(), frame.size())) {
         encoderStopped_ = true;
         return;
     }

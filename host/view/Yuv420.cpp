@@ -1,10 +1,10 @@
 #include "Yuv420.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -65,6 +65,15 @@ void convertSquare(const unsigned char* top, const unsigned char* bottom, int x,
     cr[x / 2] = chromaRed(mean);
 }
 
+// One colour's bytes, for blocks of it: the last such colour met, kept from
+// block to block (most often the ground).
+struct Converted {
+    std::uint32_t colour = 0;  // the colour's red, green and blue, 0x00RRGGBB
+    unsigned char y = 16, cb = 128, cr = 128;
+};
+
+constexpr std::uint32_t mixed = 0xffffffff;
+
 #if defined(FLYCUE_YUV420_SSE2)
 
 // Eight pixels' channels, each in a 16-bit lane.
@@ -110,14 +119,6 @@ std::uint32_t chromaLanes(const Lanes& mean, short fromRed, short fromGreen, sho
         _mm_packus_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), _mm_setzero_si128());
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
 }
-
-// One colour's bytes, for runs of it.
-struct Converted {
-    std::uint32_t colour = 0;  // the colour's red, green and blue, 0x00RRGGBB
-    unsigned char y = 16, cb = 128, cr = 128;
-};
-
-constexpr std::uint32_t mixed = 0xffffffff;
 
 // Pixels x to x + 7 of two rows. Most of a frame is its ground: eight
 // pixels of one colour in both rows take that colour's bytes, worked out
@@ -175,12 +176,10 @@ struct RowPair {
 };
 
 // Converts pixels x0 to x1 of the rows (x0 a multiple of 8), and clears them.
-void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
+void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground, Converted& run) {
     const std::uint32_t groundWord = 0xff000000u | ground;
     int x = x0;
 #if defined(FLYCUE_YUV420_SSE2)
-    Converted run;
-    run.colour = mixed;
     const __m128i groundWords = _mm_set1_epi32(static_cast<int>(groundWord));
     for (; x + 8 <= x1; x += 8) {
         const std::uint32_t colour = convertEight(rows.top, rows.bottom, x, rows.lumaTop,
@@ -193,6 +192,8 @@ void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
             }
         }
     }
+#else
+    (void)run;
 #endif
     for (; x < x1; x += 2) {
         convertSquare(rows.top, rows.bottom, x, rows.lumaTop, rows.lumaBottom, rows.cb, rows.cr);
@@ -205,12 +206,39 @@ void convertRun(const RowPair& rows, int x0, int x1, std::uint32_t ground) {
     }
 }
 
+// n bytes of one value, for runs of a few blocks: four at a time, where a
+// call of memset would cost more than the bytes.
+void fillGround(unsigned char* at, unsigned char value, int n) {
+    const std::uint32_t four = 0x01010101u * value;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::memcpy(at + i, &four, 4);
+    }
+    for (; i < n; ++i) {
+        at[i] = value;
+    }
+}
+
+// Calls visit(first, end) for each run of set bits of a word of a row's
+// marks, as columns: first included, end not.
+template <class Visit>
+void forEachRun(std::uint64_t bits, int word, Visit&& visit) {
+    while (bits != 0) {
+        const int first = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> first);
+        visit(64 * word + first, 64 * word + first + length);
+        bits = length + first >= 64 ? 0 : bits & (~std::uint64_t{0} << (first + length));
+    }
+}
+
 // Converts the frame and, with clear, leaves every pixel of it ground; with
-// drawn, takes the squares it leaves unmarked to be ground without reading
-// them.
+// drawn, takes the blocks it leaves unmarked to be ground without reading
+// them, and with held, those held leaves unmarked too to be in out already.
 void convert(const unsigned char* pixels, int width, int height, std::size_t stride,
-             unsigned char* out, unsigned char* clear, std::uint32_t ground,
-             const DrawnArea* drawn) {
+             unsigned char* out, unsigned char* clear, std::uint32_t ground, const DrawnArea* drawn,
+             const DrawnArea* held) {
+    static_assert(DrawnArea::blockWidth == 8 && DrawnArea::blockHeight == 2,
+                  "a block is what the conversion takes at once");
     const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
     unsigned char* lumaPlane = out;
     unsigned char* cbPlane = out + w * h;
@@ -218,11 +246,7 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
     const Channels g = {static_cast<int>((ground >> 16) & 0xff),
                         static_cast<int>((ground >> 8) & 0xff), static_cast<int>(ground & 0xff)};
     const unsigned char groundY = luma(g), groundCb = chromaBlue(g), groundCr = chromaRed(g);
-    struct Run {
-        int x0, x1;
-        bool marked;
-    };
-    std::vector<Run> runs;
+    Converted run{ground, groundY, groundCb, groundCr};
     for (std::size_t y = 0; y < h; y += 2) {
         const RowPair rows = {pixels + stride * y,
                               pixels + stride * (y + 1),
@@ -233,34 +257,29 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
                               clear != nullptr ? clear + stride * y : nullptr,
                               stride};
         if (drawn == nullptr) {
-            convertRun(rows, 0, width, ground);
+            convertRun(rows, 0, width, ground, run);
             continue;
         }
-        // The runs of squares alike, marked or not, found once a row of them.
-        if (y % DrawnArea::tile == 0) {
-            const int row = static_cast<int>(y / DrawnArea::tile);
-            runs.clear();
-            for (int column = 0; column < drawn->columns();) {
-                const bool marked = drawn->marked(column, row);
-                int end = column + 1;
-                while (end < drawn->columns() && drawn->marked(end, row) == marked) {
-                    ++end;
-                }
-                runs.push_back(
-                    {column * DrawnArea::tile, std::min(end * DrawnArea::tile, width), marked});
-                column = end;
-            }
-        }
-        for (const Run& run : runs) {
-            if (run.marked) {
-                convertRun(rows, run.x0, run.x1, ground);
-            } else {
-                const std::size_t n = static_cast<std::size_t>(run.x1 - run.x0);
-                std::memset(rows.lumaTop + run.x0, groundY, n);
-                std::memset(rows.lumaBottom + run.x0, groundY, n);
-                std::memset(rows.cb + run.x0 / 2, groundCb, n / 2);
-                std::memset(rows.cr + run.x0 / 2, groundCr, n / 2);
-            }
+        const int row = static_cast<int>(y / 2);
+        const std::uint64_t* drawnBits = drawn->rowBits(row);
+        const std::uint64_t* heldBits = held != nullptr ? held->rowBits(row) : nullptr;
+        auto xOf = [width](int column) { return std::min(column * DrawnArea::blockWidth, width); };
+        for (int word = 0; word < drawn->wordsPerRow(); ++word) {
+            forEachRun(drawnBits[word], word, [&](int first, int end) {
+                convertRun(rows, xOf(first), xOf(end), ground, run);
+            });
+            // Ground now; perhaps not in out.
+            const int columnsHere = std::min(drawn->columns() - 64 * word, 64);
+            const std::uint64_t inRow =
+                columnsHere == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columnsHere) - 1;
+            const std::uint64_t mayDiffer = heldBits != nullptr ? heldBits[word] : inRow;
+            forEachRun(mayDiffer & ~drawnBits[word] & inRow, word, [&](int first, int end) {
+                const int x0 = xOf(first), x1 = xOf(end);
+                fillGround(rows.lumaTop + x0, groundY, x1 - x0);
+                fillGround(rows.lumaBottom + x0, groundY, x1 - x0);
+                fillGround(rows.cb + x0 / 2, groundCb, (x1 - x0) / 2);
+                fillGround(rows.cr + x0 / 2, groundCr, (x1 - x0) / 2);
+            });
         }
     }
 }
@@ -269,10 +288,11 @@ void convert(const unsigned char* pixels, int width, int height, std::size_t str
 
 void xrgbToYuv420(const unsigned char* pixels, int width, int height, std::size_t stride,
                   unsigned char* out) {
-    convert(pixels, width, height, stride, out, nullptr, 0, nullptr);
+    convert(pixels, width, height, stride, out, nullptr, 0, nullptr, nullptr);
 }
 
 void xrgbToYuv420Clearing(unsigned char* pixels, int width, int height, std::size_t stride,
-                          unsigned char* out, std::uint32_t ground, const DrawnArea* drawn) {
-    convert(pixels, width, height, stride, out, pixels, ground & 0x00ffffffu, drawn);
+                          unsigned char* out, std::uint32_t ground, const DrawnArea* drawn,
+                          const DrawnArea* held) {
+    convert(pixels, width, height, stride, out, pixels, ground & 0x00ffffffu, drawn, held);
 }

@@ -27,7 +27,11 @@ void xrgbToYuv420(const unsigned char* pixels, int width, int height, std::size_
 // The same, and leaves every pixel the colour ground (0x00RRGGBB), ready for
 // the next frame to be drawn over: in the same pass, so that the frame is
 // read once and where it is ground already it is not written again. With
-// drawn, the squares it leaves unmarked are taken to be ground unread.
+// drawn, the blocks it leaves unmarked are taken to be ground unread. With
+// held too, the blocks held leaves unmarked are taken to hold the ground's
+// bytes in out already (out holds an earlier frame on that ground, and held
+// marks where that frame may have been anything else): those that drawn
+// leaves unmarked as well are not written. Both of the frame's size.
 void xrgbToYuv420Clearing(unsigned char* pixels, int width, int height, std::size_t stride,
                           unsigned char* out, std::uint32_t ground,
-                          const DrawnArea* drawn = nullptr);
+                          const DrawnArea* drawn = nullptr, const DrawnArea* held = nullptr);
